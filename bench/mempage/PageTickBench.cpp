@@ -22,11 +22,11 @@ namespace {
 
 // Figures that move with every query: available memory and page file by a few MB, the clock
 // by just over a second, the processor times by a varying share of idle time.
-class ChangingProbe : public qv::TSystemProbe {
+class ChangingProbe : public qv::quorvane::TSystemProbe {
 public:
-    qv::TMemoryStatus MemoryStatus() const override {
+    qv::quorvane::TMemoryStatus MemoryStatus() const override {
         ++n_;
-        qv::TMemoryStatus s;
+        qv::quorvane::TMemoryStatus s;
         s.TotalPhys = 4ull << 30;
         s.AvailPhys = (1ull << 30) + (n_ % 997) * 3'145'728ull + n_ % 1000;
         s.TotalPageFile = 6ull << 30;
@@ -34,9 +34,9 @@ public:
         return s;
     }
     DWORD TickCount() const override { return 93'784'000u + static_cast<DWORD>(n_) * 1001u; }
-    qv::TProcessorTimes ProcessorTimes() const override {
+    qv::quorvane::TProcessorTimes ProcessorTimes() const override {
         ++n_;
-        qv::TProcessorTimes t;
+        qv::quorvane::TProcessorTimes t;
         t.Ok = true;
         t.Idle = n_ * 600'000ull + (n_ % 7) * 50'000ull;
         t.Kernel = n_ * 800'000ull;
@@ -78,7 +78,7 @@ double RoundPerTick(qv::ui::TTimer& timer, int n, bool withPaint) {
 
 int main() {
     ChangingProbe probe;
-    qv::SetSystemProbe(&probe);
+    qv::quorvane::SetSystemProbe(&probe);
     qv::ui::Application().Initialize();
     qv::ui::TFormOptions o;
     o.Caption = "Memory page";
@@ -94,7 +94,7 @@ int main() {
         return t;
     }());
     tab.Show();
-    qv::TMemoryMonitor monitor(&page);
+    qv::quorvane::TMemoryMonitor monitor(&page);
     monitor.BuildCpuTabGroups(&tab);
     monitor.Setup();
 
@@ -103,7 +103,7 @@ int main() {
     empty.OnTimer = [&](qv::ui::TTimer*) { sink = sink + 1; };
     memory.OnTimer = [&](qv::ui::TTimer*) {
         monitor.MemoryTick();
-        if (qv::LowMemoryWashDue(true, 1, false)) sink = sink + 1;
+        if (qv::quorvane::LowMemoryWashDue(true, 1, false)) sink = sink + 1;
     };
     cpu.OnTimer = [&](qv::ui::TTimer*) { monitor.ProcessorTick(); };
 
@@ -130,6 +130,6 @@ int main() {
     row("memory tick with its paint", memPaint);
     row("processor tick (bar + 2 graphs)", proc);
     row("processor tick with its paint", procPaint);
-    qv::SetSystemProbe(nullptr);
+    qv::quorvane::SetSystemProbe(nullptr);
     return 0;
 }

@@ -13,12 +13,12 @@ namespace {
 volatile int g_sink;
 
 __attribute__((noinline)) void Empty() { g_sink = 0; }
-__attribute__((noinline)) void MemoryTick() { g_sink = static_cast<int>(qv::ReadMemoryTickFigures().UptimeText.size()); }
+__attribute__((noinline)) void MemoryTick() { g_sink = static_cast<int>(qv::quorvane::ReadMemoryTickFigures().UptimeText.size()); }
 __attribute__((noinline)) void MemoryTickFiguresOnly() {
-    static const qv::TMemoryStatus s = qv::SystemProbe().MemoryStatus();
-    g_sink = static_cast<int>(qv::ComputeMemoryTickFigures(s, 93784000).UsedText.size());
+    static const qv::quorvane::TMemoryStatus s = qv::quorvane::SystemProbe().MemoryStatus();
+    g_sink = static_cast<int>(qv::quorvane::ComputeMemoryTickFigures(s, 93784000).UsedText.size());
 }
-__attribute__((noinline)) void ProcessorReading() { g_sink = qv::GetCpuUsage(); }
+__attribute__((noinline)) void ProcessorReading() { g_sink = qv::quorvane::GetCpuUsage(); }
 
 }  // namespace
 

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     auto* panel = host.Add<qv::ui::TPanel>("Process");
     panel->SetBounds(0, 0, 596, 429);
     host.Show();
-    qv::TProcessPage page(panel, host.Handle());
-    qv::TProcessList list(page.IconList.Handle(), nullptr);
+    qv::quorvane::TProcessPage page(panel, host.Handle());
+    qv::quorvane::TProcessList list(page.IconList.Handle(), nullptr);
     list.SetOSVersion(qv::ReadProcessListVersion());
     page.SetProcessList(&list);
     page.FillProcessView();  // warm-up: shell icon cache, PSAPI loaded

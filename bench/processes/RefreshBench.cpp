@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     double icons = PerPass(passes, [&] { WalkWithIcons(exe); });
     std::printf("%d processes; bare walk %.1f ms; with module lookup %.1f ms (ratio %.1f); with icon lookup %.1f ms (ratio %.1f)\n",
                 walked, bare * 1e3, modules * 1e3, modules / bare, icons * 1e3, icons / bare);
-    qv::TProcessList list(nullptr, nullptr);
+    qv::quorvane::TProcessList list(nullptr, nullptr);
     for (qv::TWindowsVersion v : {qv::wvWinXP, qv::wvWin98SE}) {
         list.SetOSVersion(v);
         list.Refresh();  // warm-up: shell icon cache, PSAPI loaded

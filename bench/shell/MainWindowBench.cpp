@@ -34,7 +34,7 @@ int main() {
         }
         QueryPerformanceCounter(&t1);
         {
-            qv::TMainForm main;
+            qv::quorvane::TMainForm main;
             main.Show();
             qv::ui::Application().ProcessMessages();
             setupMs = std::min<double>(setupMs, main.SetupMilliseconds());

@@ -22,8 +22,8 @@ void BareLoop(int n) {
     std::vector<void*> table(static_cast<size_t>(n));
     HANDLE heap = GetProcessHeap();
     for (int i = 0; i < n; ++i) {
-        void* p = HeapAlloc(heap, 0, qv::kWashBlockSize);
-        std::memset(p, 0, qv::kWashBlockSize);
+        void* p = HeapAlloc(heap, 0, qv::quorvane::kWashBlockSize);
+        std::memset(p, 0, qv::quorvane::kWashBlockSize);
         asm volatile("" : : "r"(p) : "memory");
         table[static_cast<size_t>(i)] = p;
     }
@@ -33,11 +33,11 @@ void BareLoop(int n) {
 // As the wash thread runs it: a step after each block and a stop check.
 void Wash(int n) {
     volatile int steps = 0;
-    qv::TWashSteps s;
+    qv::quorvane::TWashSteps s;
     s.Claimed = [&](int, void*) { steps = steps + 1; };
     s.StopRequested = [] { return false; };
     s.Released = [&](int, void*) { steps = steps + 1; };
-    qv::WashBlocks(n, s);
+    qv::quorvane::WashBlocks(n, s);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "common/core/WindowsVersion.h"
 #include "quorvane/memory/SystemProbe.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -68,4 +68,4 @@ int ReadCpuUsage9x() {
     return ClampPercent(static_cast<int32_t>(v));
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -2,7 +2,7 @@
 // 9x family from the performance statistics the system keeps under HKEY_DYN_DATA.
 #pragma once
 
-namespace qv {
+namespace qv::quorvane {
 
 // Processor usage in percent, 0 to 100; from the NT reader on the NT family, else from
 // the 9x reader. The family is asked again on every call.
@@ -22,4 +22,4 @@ void ForgetProcessorCounters();
 // pulled to the nearer bound.
 int ReadCpuUsage9x();
 
-}  // namespace qv
+}  // namespace qv::quorvane

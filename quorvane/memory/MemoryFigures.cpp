@@ -6,7 +6,7 @@
 #include "common/core/Rounding.h"
 #include "common/core/Text.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 const double kKB = 1024.0;
@@ -124,4 +124,4 @@ bool LowMemoryWashDue(bool cleanOnMemLimit, int32_t limitMB, bool washRunningOrW
     return BelowMemoryLimit(SystemProbe().MemoryStatus().AvailPhys, limitMB);
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

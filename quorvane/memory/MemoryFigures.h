@@ -7,7 +7,7 @@
 
 #include "quorvane/memory/SystemProbe.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // A byte count with two decimals and its unit: "0.00 B", "1.50 KB", "1024.00 KB", "1.00 GB".
 // Negative (and not-a-number) input counts as 0. The user's decimal separator, no thousands
@@ -83,4 +83,4 @@ constexpr DWORD kLowMemoryWashPauseMs = 60000;
 bool LowMemoryWashDue(bool cleanOnMemLimit, int32_t limitMB, bool washRunningOrWaiting,
                       const TAutomaticWashEnd& lastAutomaticWash = {});
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -8,7 +8,7 @@
 #include "quorvane/memory/MemoryFigures.h"
 #include "quorvane/sysinfo/WindowsFacts.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 constexpr int kScopeInterval = 100;  // in 10 ms: one move a second
@@ -164,4 +164,4 @@ bool TMemoryMonitor::CopyGraphToClipboard(const ui::TScope* scope) {
     return ui::SetClipboardBitmap(window, static_cast<HBITMAP>(pixels.get()));
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

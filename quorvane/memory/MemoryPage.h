@@ -12,7 +12,7 @@
 #include "common/ui/Scope.h"
 #include "common/ui/StdCtrls.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TMemoryMonitor {
 public:
@@ -86,4 +86,4 @@ private:
 
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -2,7 +2,7 @@
 
 #include "common/ui/Application.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 TProgressFrm::TProgressFrm()
     : ui::TForm("ProgressFrm", ui::FormOptions("Processing...", ui::TBorderStyle::Dialog, 390, 69,
@@ -68,4 +68,4 @@ void TProgressFrm::ShowWithMainWindow() {
     ShowByProgram();
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,7 +6,7 @@
 #include "common/ui/ProgressBar.h"
 #include "common/ui/StdCtrls.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TProgressFrm : public ui::TForm {
 public:
@@ -40,4 +40,4 @@ private:
     bool heldBack_ = false;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,7 +6,7 @@
 #include "quorvane/memory/ProgressBarFrm.h"
 #include "quorvane/memory/WashCore.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 TCriticalSection WashLock;
 
@@ -89,4 +89,4 @@ void TRelocateThread::Execute() {
     }
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

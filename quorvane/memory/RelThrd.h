@@ -9,7 +9,7 @@
 #include "common/thread/Thread.h"
 #include "common/ui/Form.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TProgressFrm;
 
@@ -40,4 +40,4 @@ private:
     int32_t n_;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

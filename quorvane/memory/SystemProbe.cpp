@@ -4,7 +4,7 @@
 
 #include "quorvane/memory/CpuUsage.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -105,4 +105,4 @@ void SetSystemProbe(const TSystemProbe* probe) {
     ForgetProcessorCounters();
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

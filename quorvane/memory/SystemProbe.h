@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
-namespace qv {
+namespace qv::quorvane {
 
 // The global memory status as 64-bit byte counts.
 struct TMemoryStatus {
@@ -42,4 +42,4 @@ const TSystemProbe& SystemProbe();
 // ownership. Also forgets the processor reader's previous counters, which came from the old source.
 void SetSystemProbe(const TSystemProbe* probe);
 
-}  // namespace qv
+}  // namespace qv::quorvane

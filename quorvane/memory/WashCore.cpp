@@ -8,7 +8,7 @@
 
 #include "common/core/OSError.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 void* ClaimZeroedBlock() {
     // The process heap, not malloc: a compiler that knows malloc may fold malloc + memset into
@@ -69,4 +69,4 @@ TWashResult WashBlocks(int32_t n, const TWashSteps& steps) {
     return result;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace qv {
+namespace qv::quorvane {
 
 constexpr size_t kWashBlockSize = 1048576;
 
@@ -42,4 +42,4 @@ void* ClaimZeroedBlock();
 // False when the allocator refuses the pointer.
 bool ReleaseWashBlock(void* block);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace qv {
+namespace qv::quorvane {
 
 uint64_t TotalPhysicalMemory() {
     // GlobalMemoryStatusEx is missing on the 9x family and NT4; the old call caps at 2 GB.
@@ -39,4 +39,4 @@ COLORREF FreeLabelColor(int32_t position, int32_t maximum) {
 
 std::string FreeLabelText(int32_t position) { return std::to_string(position) + " MB To Free"; }
 
-}  // namespace qv
+}  // namespace qv::quorvane

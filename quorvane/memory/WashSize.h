@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+namespace qv::quorvane {
 
 // Installed physical memory in bytes (the 64-bit figure where the system offers it).
 uint64_t TotalPhysicalMemory();
@@ -22,4 +22,4 @@ constexpr COLORREF kFreeGreen = RGB(0, 128, 0);
 constexpr COLORREF kFreeBlue = RGB(0, 0, 255);
 constexpr COLORREF kFreeRed = RGB(255, 0, 0);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -1,6 +1,6 @@
 #include "quorvane/processes/DebugPrivilege.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 const DWORD kTokenAccess = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
@@ -67,4 +67,4 @@ bool TDebugPrivilege::Enable() {
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,7 +6,7 @@
 
 #include "common/core/Handles.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TDebugPrivilege {
 public:
@@ -32,4 +32,4 @@ private:
     DWORD error_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -13,7 +13,7 @@
 #include "common/core/ToolHelp.h"
 #include "quorvane/processes/DebugPrivilege.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 // The shell writes back into the buffer it is given, so it gets a copy of this size.
@@ -201,4 +201,4 @@ int32_t TProcessList::NTProcessMemory(DWORD processID) const {
     return ClampBytes(counters.WorkingSetSize);
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -13,7 +13,7 @@
 #include "common/core/Handles.h"
 #include "common/core/WindowsVersion.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TProcessList;
 class TProcessItem;
@@ -112,4 +112,4 @@ private:
     mutable bool psapiTried_ = false;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -8,7 +8,7 @@
 #include "common/ui/Form.h"
 #include "quorvane/memory/MemoryFigures.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 // The page is 596 x 429: the list fills it above one row of buttons.
@@ -257,4 +257,4 @@ void TProcessPage::RzButton2Click() {
     FillProcessView();
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

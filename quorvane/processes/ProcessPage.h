@@ -16,7 +16,7 @@
 #include "common/ui/StdCtrls.h"
 #include "quorvane/processes/ProcessClass.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // The text of a priority class: "Normal", "Idle", "High", "Realtime", "Below Normal",
 // "Above Normal", and "Unknown" for anything else (0 included: not readable).
@@ -96,4 +96,4 @@ private:
     unsigned fills_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,7 +6,7 @@
 
 #include "common/core/Unhandled.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 const char kProp[] = "QvAppHotKey";
@@ -113,4 +113,4 @@ LRESULT CALLBACK TAppHotKey::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcA(self->next_, h, msg, wp, lp);
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace qv {
+namespace qv::quorvane {
 
 using TShortCut = WORD;
 constexpr TShortCut scShift = 0x2000;
@@ -59,4 +59,4 @@ private:
     int id_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

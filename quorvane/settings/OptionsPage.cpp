@@ -3,7 +3,7 @@
 #include "common/core/Registry.h"
 #include "common/ui/Dialogs.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 const char* const kRefreshRateTexts[kRefreshRateCount] = {
     "0.5 Seconds", "1 Second",    "1.5 Seconds", "2  Seconds", "2.5 Seconds",
@@ -144,4 +144,4 @@ void TOptionsPage::RzComboBox1Change() {
     memoryTimer_.SetInterval(RefreshIntervalMs(index));
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

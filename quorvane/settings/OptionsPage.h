@@ -11,7 +11,7 @@
 #include "quorvane/settings/AppHotKey.h"
 #include "quorvane/settings/SettingsClass.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // The monitor's period for a refresh-rate index: (index + 1) x 500 ms.
 UINT RefreshIntervalMs(int index);
@@ -74,4 +74,4 @@ private:
     std::function<void()> startWash_;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -3,7 +3,7 @@
 #include "common/core/OSError.h"
 #include "common/core/Paths.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 const char* const kOptionsKeyPath = "Software\\Zephlor\\Quorvane\\Settings";
 const char* const kRunKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -109,4 +109,4 @@ void TSettings::SetLoadAtWindowsStartup(bool v) {
         run.DeleteValue(kRunValueName);
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -8,7 +8,7 @@
 
 #include "common/core/Registry.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // Where the installer puts the options; the main program never creates this key.
 extern const char* const kOptionsKeyPath;          // below HKEY_LOCAL_MACHINE
@@ -75,4 +75,4 @@ private:
     int32_t CleanMemLimit_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -2,7 +2,7 @@
 
 #include "quorvane/shell/Launch.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 TAboutUsFrm::TAboutUsFrm()
     : ui::TForm("AboutUsFrm", ui::FormOptions("About Us", ui::TBorderStyle::Single, 330, 206,
@@ -37,4 +37,4 @@ TAboutUsFrm::TAboutUsFrm()
     CancelButton = CloseButton;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

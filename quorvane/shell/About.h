@@ -3,7 +3,7 @@
 #include "common/ui/Form.h"
 #include "common/ui/StdCtrls.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TAboutUsFrm : public ui::TForm {
 public:
@@ -16,4 +16,4 @@ public:
     ui::TButton* CloseButton;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -1,6 +1,6 @@
 #include "quorvane/shell/ErrorUnit.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 TErrorDialog::TErrorDialog()
     : ui::TForm("ErrorDialog", ui::FormOptions("Quorvane - Error occurred", ui::TBorderStyle::Dialog, 433, 258,
@@ -36,4 +36,4 @@ bool ShowErrorNotification(const std::string& message) {
     return dialog.ShowModal() == ui::mrOk;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

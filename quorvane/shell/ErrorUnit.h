@@ -5,7 +5,7 @@
 #include "common/ui/Form.h"
 #include "common/ui/StdCtrls.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TErrorDialog : public ui::TForm {
 public:
@@ -22,4 +22,4 @@ public:
 // error sound, shown modally, then destroyed. True when the user chose "Send Error Report".
 bool ShowErrorNotification(const std::string& message);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -4,7 +4,7 @@
 
 #include "common/core/Paths.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 const char* const kSupportUrl = "http://www.zephlor.example/support/overview.htm";
 
@@ -31,4 +31,4 @@ void OpenHelpFile(HWND owner, const std::string& folder) { ShellOpen(owner, Help
 void RunUpdater(HWND owner, const std::string& folder) { ShellOpen(owner, UpdaterPath(folder)); }
 void OpenSupportPage(HWND owner) { ShellOpen(owner, kSupportUrl); }
 
-}  // namespace qv
+}  // namespace qv::quorvane

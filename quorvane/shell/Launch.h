@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::quorvane {
 
 // The maker's support page.
 extern const char* const kSupportUrl;
@@ -24,4 +24,4 @@ void ShellRequest(HWND owner, const char* verb, const std::string& target);
 std::string HelpFilePath(const std::string& folder = "");
 std::string UpdaterPath(const std::string& folder = "");
 
-}  // namespace qv
+}  // namespace qv::quorvane

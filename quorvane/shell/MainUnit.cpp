@@ -3,23 +3,22 @@
 #include "release/ProgramResources.rc.h"
 
 #include "common/core/OSError.h"
-#include "common/core/Registry.h"
 #include "common/core/Unhandled.h"
 #include "common/core/WindowsVersion.h"
 #include "common/ui/Application.h"
 #include "common/ui/Dialogs.h"
-#include "quorvane/memory/AutoClean.h"
 #include "quorvane/memory/MemoryFigures.h"
 #include "quorvane/memory/MemoryPage.h"
 #include "quorvane/memory/ProgressBarFrm.h"
 #include "quorvane/memory/RelThrd.h"
 #include "quorvane/memory/WashSize.h"
+#include "quorvane/settings/AutoClean.h"
 #include "quorvane/shell/About.h"
 #include "quorvane/shell/Launch.h"
 #include "quorvane/shell/Pictures.h"
 #include "quorvane/shell/SplashScr.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 constexpr int kClientWidth = 776, kClientHeight = 601;
@@ -410,4 +409,4 @@ void TMainForm::StoreStartupList() {
     StartupList.reset();
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

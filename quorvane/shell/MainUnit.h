@@ -26,7 +26,7 @@
 #include "quorvane/startup/StartupPage.h"
 #include "quorvane/sysinfo/SystemPage.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TProgressFrm;
 class TSplashScreen;
@@ -187,4 +187,4 @@ private:
     DWORD setupMs_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,7 +6,7 @@
 
 #include "common/ui/Control.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -232,4 +232,4 @@ void DrawPicture(HDC dc, HBITMAP bmp, int x, int y) {
     DeleteDC(mem);
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

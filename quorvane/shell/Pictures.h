@@ -5,7 +5,7 @@
 
 #include "common/core/Handles.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 constexpr int kHeaderWidth = 776, kHeaderHeight = 127;
 constexpr int kFooterWidth = 776, kFooterHeight = 45;
@@ -26,4 +26,4 @@ IconHandle ProgramIcon(int resourceId, int size);
 // Draws a whole bitmap at (x, y) of the device context.
 void DrawPicture(HDC dc, HBITMAP bmp, int x, int y);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -12,7 +12,7 @@
 #include "quorvane/shell/ErrorUnit.h"
 #include "quorvane/shell/MainUnit.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 bool ReadStartInTray() {
     TRegistry reg(KEY_READ);
@@ -51,4 +51,4 @@ int RunQuorvane(HINSTANCE instance) {
     return 0;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::quorvane {
 
 // LoadQVSystemTray, read straight from the options key (never created); false when the key or
 // the value is missing, of another type, or cannot be read.
@@ -16,4 +16,4 @@ std::string CrashReportsFolder();
 // Runs the program; returns the process exit code.
 int RunQuorvane(HINSTANCE instance);
 
-}  // namespace qv
+}  // namespace qv::quorvane

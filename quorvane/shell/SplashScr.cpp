@@ -2,7 +2,7 @@
 
 #include "quorvane/shell/Pictures.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 TSplashScreen::TSplashScreen()
     : ui::TForm("SplashScreen", ui::FormOptions("", ui::TBorderStyle::None, kSplashWidth, kSplashHeight,
@@ -15,4 +15,4 @@ TSplashScreen::TSplashScreen()
     };
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

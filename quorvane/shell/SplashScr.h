@@ -3,7 +3,7 @@
 #include "common/core/Handles.h"
 #include "common/ui/Form.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TSplashScreen : public ui::TForm {
 public:
@@ -14,4 +14,4 @@ private:
     GdiObject picture_;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -12,7 +12,7 @@
 #include "common/core/Text.h"
 #include "common/core/Wow64.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -495,4 +495,4 @@ DWORD TStartupList::SaveToFile(const std::string& path) noexcept {
     }
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -12,7 +12,7 @@
 
 #include "common/stream/ComponentStream.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TStartupItem;
 class TStartupList;
@@ -186,4 +186,4 @@ private:
     std::string UnsavedDamage_;  // a damaged file not copied yet; SaveToFile must not replace it
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -7,7 +7,7 @@
 #include "common/ui/Dialogs.h"
 #include "common/ui/Form.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 constexpr int kListLeft = 8, kListTop = 8, kListWidth = 580, kListHeight = 374;
@@ -239,4 +239,4 @@ void TStartupPage::PopupMenu3Popup() {
 
 void TStartupPage::StartupTimerTimer() { FillStartupView(); }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -14,7 +14,7 @@
 #include "quorvane/startup/StartupClass.h"
 #include "quorvane/startup/StartupStore.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // startup.dat in the program's folder.
 std::string StartupFilePath();
@@ -79,4 +79,4 @@ private:
     bool asking_ = false;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

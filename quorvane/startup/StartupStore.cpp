@@ -4,7 +4,7 @@
 #include "common/core/Paths.h"
 #include "quorvane/sysinfo/SpecialFolders.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::string ChangeEntryState(TStartupList& list, TStartupItem& entry, bool enabl
     return {};
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

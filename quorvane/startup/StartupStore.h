@@ -11,7 +11,7 @@
 
 #include "quorvane/startup/StartupClass.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 struct TStartupFiles {
     std::string Program;  // startup.dat in the program folder
@@ -57,4 +57,4 @@ extern const char kEntryCannotBeChanged[];
 // empty when all went as asked.
 std::string ChangeEntryState(TStartupList& list, TStartupItem& entry, bool enable, const TStartupFiles* files);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -10,7 +10,7 @@
 #include "common/core/Rounding.h"
 #include "common/core/Text.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -165,4 +165,4 @@ TCpuInfo ReadCpuInfo() {
     return info;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

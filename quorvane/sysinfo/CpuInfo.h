@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+namespace qv::quorvane {
 
 // Family, model and stepping as the processor's makers count them: the extended family is added
 // to a base family of 15, and the extended model is the high digit of the model for base
@@ -42,4 +42,4 @@ unsigned RegistryCpuFrequencyMHz();
 // The "Yes"/"No" of the page.
 inline const char* YesNo(bool v) { return v ? "Yes" : "No"; }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -7,7 +7,7 @@
 
 #include "common/core/Registry.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 
@@ -84,4 +84,4 @@ const char* SpecialFolderCaption(int row) {
     return row >= 0 && row < static_cast<int>(std::size(kRows)) ? kRows[row].Caption : "";
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

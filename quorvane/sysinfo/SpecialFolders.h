@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::quorvane {
 
 struct TSpecialFolder {
     const char* Caption;  // "App Data" ... "Windows"
@@ -20,4 +20,4 @@ std::string ShellFolderPath(int csidl);
 // The path without trailing backslashes ("C:\" gives "C:").
 std::string WithoutTrailingSeparator(std::string path);
 
-}  // namespace qv
+}  // namespace qv::quorvane

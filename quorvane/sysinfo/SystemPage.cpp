@@ -5,7 +5,7 @@
 
 #include "quorvane/shell/Launch.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 // Each tab would be 300 wide, but two of them do not fit the page (596 pixels): the tab
@@ -129,4 +129,4 @@ void TSystemPage::OpenFolderSFoldersExecute(ui::TButtonEdit* sender) {
     ShellRequest(mainWindow_, "explore", sender->Text());
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

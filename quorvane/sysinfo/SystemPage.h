@@ -12,7 +12,7 @@
 #include "quorvane/sysinfo/SpecialFolders.h"
 #include "quorvane/sysinfo/WindowsFacts.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 constexpr int kSpecialFolderRows = 16;
 
@@ -70,4 +70,4 @@ private:
     HWND mainWindow_;
 };
 
-}  // namespace qv
+}  // namespace qv::quorvane

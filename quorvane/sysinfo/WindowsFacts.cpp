@@ -3,7 +3,7 @@
 #include "common/core/Registry.h"
 #include "common/core/Text.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 std::string ProductTypeText(const TWindowsVersionRecord& v, const std::string& registryProductType) {
     if (v.PlatformId != VER_PLATFORM_WIN32_NT) return "N/A";
@@ -62,4 +62,4 @@ TWindowsFacts ReadWindowsFacts() {
     return f;
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane

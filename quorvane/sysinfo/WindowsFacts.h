@@ -7,7 +7,7 @@
 
 #include "common/core/WindowsVersion.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 // "N/A", "Workstation", "Server", "Advanced Server", "Personal Edition", "Professional Edition"
 // or "DC Server". Without the extended record the NT family says it through the registry value
@@ -37,4 +37,4 @@ TWindowsFacts ReadWindowsFacts();
 // The major number in a service-pack text such as "Service Pack 3"; 0 when it names none.
 unsigned ServicePackMajorFromText(const std::string& text);
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -6,9 +6,9 @@
 
 #include "common/thread/Thread.h"
 #include "common/ui/Application.h"
-#include "quorvane/memory/AutoClean.h"
 #include "quorvane/memory/MemoryPage.h"
 #include "quorvane/memory/ProgressBarFrm.h"
+#include "quorvane/settings/AutoClean.h"
 #include "quorvane/shell/About.h"
 #include "quorvane/shell/ErrorUnit.h"
 #include "quorvane/shell/MainUnit.h"

@@ -1,6 +1,6 @@
 // The "Automatic Memory Washing" group on a window of its own, with a timer and settings object
 // of its own over the real options key.
-#include "quorvane/memory/AutoClean.h"
+#include "quorvane/settings/AutoClean.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 constexpr uint64_t MB = 1048576;

@@ -8,16 +8,17 @@
 #include "common/core/Handles.h"
 #include "common/thread/Thread.h"
 #include "common/ui/Application.h"
-#include "quorvane/memory/AutoClean.h"
 #include "quorvane/memory/MemoryFigures.h"
 #include "quorvane/memory/MemoryPage.h"
 #include "quorvane/memory/RelThrd.h"
+#include "quorvane/settings/AutoClean.h"
 #include "quorvane/shell/MainUnit.h"
 #include "tests/monitor/FakeProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 void ExpectClipboardHoldsTheGraph(const ui::TScope* scope);  // MemoryPageTest.cpp
 

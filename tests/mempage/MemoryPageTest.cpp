@@ -16,6 +16,7 @@
 #include "tests/monitor/FakeProbe.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 constexpr uint64_t MB = 1048576, GB = 1073741824;

@@ -8,6 +8,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 TProcessorTimes Times(uint64_t idle, uint64_t kernel, uint64_t user) {

@@ -4,23 +4,23 @@
 
 namespace qv::test {
 
-class FakeProbe : public TSystemProbe {
+class FakeProbe : public quorvane::TSystemProbe {
 public:
-    FakeProbe() { SetSystemProbe(this); }
-    ~FakeProbe() override { SetSystemProbe(nullptr); }
+    FakeProbe() { quorvane::SetSystemProbe(this); }
+    ~FakeProbe() override { quorvane::SetSystemProbe(nullptr); }
     FakeProbe(const FakeProbe&) = delete;
     FakeProbe& operator=(const FakeProbe&) = delete;
 
-    TMemoryStatus MemoryStatus() const override {
+    quorvane::TMemoryStatus MemoryStatus() const override {
         ++MemoryQueries;
         return Memory;
     }
     DWORD TickCount() const override { return Tick; }
-    TProcessorTimes ProcessorTimes() const override { return Times; }
+    quorvane::TProcessorTimes ProcessorTimes() const override { return Times; }
 
-    TMemoryStatus Memory;
+    quorvane::TMemoryStatus Memory;
     DWORD Tick = 0;
-    TProcessorTimes Times;
+    quorvane::TProcessorTimes Times;
     mutable int MemoryQueries = 0;
 };
 

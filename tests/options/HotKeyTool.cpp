@@ -14,11 +14,11 @@
 
 namespace {
 
-int Hold(qv::TShortCut code, const char* ready, const char* release) {
+int Hold(qv::quorvane::TShortCut code, const char* ready, const char* release) {
     HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
     HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
     if (!readyEvent || !releaseEvent) return 3;
-    if (!RegisterHotKey(nullptr, 1, qv::SystemModifiersOf(code), qv::VirtualKeyOf(code))) return 2;
+    if (!RegisterHotKey(nullptr, 1, qv::quorvane::SystemModifiersOf(code), qv::quorvane::VirtualKeyOf(code))) return 2;
     SetEvent(readyEvent);
     WaitForSingleObject(releaseEvent, 60000);
     UnregisterHotKey(nullptr, 1);
@@ -34,16 +34,16 @@ INPUT Key(WORD vk, bool up) {
     return in;
 }
 
-int Send(qv::TShortCut code) {
+int Send(qv::quorvane::TShortCut code) {
     const struct {
-        qv::TShortCut bit;
+        qv::quorvane::TShortCut bit;
         WORD vk;
-    } modifiers[] = {{qv::scCtrl, VK_CONTROL}, {qv::scAlt, VK_MENU}, {qv::scShift, VK_SHIFT}};
+    } modifiers[] = {{qv::quorvane::scCtrl, VK_CONTROL}, {qv::quorvane::scAlt, VK_MENU}, {qv::quorvane::scShift, VK_SHIFT}};
     std::vector<INPUT> down, up;
     for (const auto& m : modifiers)
         if (code & m.bit) down.push_back(Key(m.vk, false)), up.insert(up.begin(), Key(m.vk, true));
-    down.push_back(Key(static_cast<WORD>(qv::VirtualKeyOf(code)), false));
-    up.insert(up.begin(), Key(static_cast<WORD>(qv::VirtualKeyOf(code)), true));
+    down.push_back(Key(static_cast<WORD>(qv::quorvane::VirtualKeyOf(code)), false));
+    up.insert(up.begin(), Key(static_cast<WORD>(qv::quorvane::VirtualKeyOf(code)), true));
     down.insert(down.end(), up.begin(), up.end());
     UINT sent = SendInput(static_cast<UINT>(down.size()), down.data(), sizeof(INPUT));
     return sent == down.size() ? 0 : 1;
@@ -53,7 +53,7 @@ int Send(qv::TShortCut code) {
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "hold") == 0)
-        return Hold(static_cast<qv::TShortCut>(std::atoi(argv[2])), argv[3], argv[4]);
-    if (argc >= 3 && std::strcmp(argv[1], "send") == 0) return Send(static_cast<qv::TShortCut>(std::atoi(argv[2])));
+        return Hold(static_cast<qv::quorvane::TShortCut>(std::atoi(argv[2])), argv[3], argv[4]);
+    if (argc >= 3 && std::strcmp(argv[1], "send") == 0) return Send(static_cast<qv::quorvane::TShortCut>(std::atoi(argv[2])));
     return 64;
 }

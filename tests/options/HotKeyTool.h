@@ -12,7 +12,7 @@ namespace qv::test {
 // Another program holding a shortcut while the object lives.
 class ShortcutHolder {
 public:
-    explicit ShortcutHolder(TShortCut code);
+    explicit ShortcutHolder(quorvane::TShortCut code);
     ~ShortcutHolder();
     // The other program registered the key (false: the system refused it, or it did not start).
     bool Held() const { return held_; }
@@ -23,6 +23,6 @@ private:
 };
 
 // Another program presses the key combination; true when all its key events went out.
-bool SendShortcutFromAnotherProgram(TShortCut code);
+bool SendShortcutFromAnotherProgram(quorvane::TShortCut code);
 
 }  // namespace qv::test

@@ -17,7 +17,7 @@ KernelHandle StartTool(const std::string& args) {
 }
 }  // namespace
 
-ShortcutHolder::ShortcutHolder(TShortCut code) {
+ShortcutHolder::ShortcutHolder(quorvane::TShortCut code) {
     std::string base = "QvShortcutHolder-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(code);
     ready_.reset(CreateEventA(nullptr, TRUE, FALSE, (base + "-ready").c_str()));
     release_.reset(CreateEventA(nullptr, TRUE, FALSE, (base + "-release").c_str()));
@@ -32,7 +32,7 @@ ShortcutHolder::~ShortcutHolder() {
     if (process_ && WaitForSingleObject(process_.get(), 30000) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
 }
 
-bool SendShortcutFromAnotherProgram(TShortCut code) {
+bool SendShortcutFromAnotherProgram(quorvane::TShortCut code) {
     KernelHandle p = StartTool("send " + std::to_string(code));
     if (!p) return false;
     if (WaitForSingleObject(p.get(), 30000) != WAIT_OBJECT_0) {

@@ -12,6 +12,7 @@
 #include "tests/support/MessagePump.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 TEST(ShortcutCode, KeyAndEachModifierToAndFromTheFieldAndTheSystem) {
     struct Case {

@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
     using namespace qv;
+using namespace qv::quorvane;
     ui::Application().Initialize();
     InitMainThread();
     TMainForm form;

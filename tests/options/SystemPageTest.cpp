@@ -15,6 +15,7 @@
 #include "tests/support/WineVersion.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 // Visible file-browser windows of other processes (Wine's explorer).

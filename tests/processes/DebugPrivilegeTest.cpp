@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 enum class Debug { Missing, Disabled, Enabled };

@@ -72,14 +72,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 3 && !std::strcmp(argv[1], "memory")) {
-        qv::TProcessList list(nullptr, nullptr);
+        qv::quorvane::TProcessList list(nullptr, nullptr);
         list.SetOSVersion(qv::ReadProcessListVersion());
         DWORD pid = std::strtoul(argv[2], nullptr, 0);
         std::printf("%d %ld\n", static_cast<int>(list.OSVersion()), static_cast<long>(list.GetProcessMemory(pid)));
         return 0;
     }
     if (argc >= 3 && !std::strcmp(argv[1], "list")) {
-        qv::TProcessList list(nullptr, nullptr);
+        qv::quorvane::TProcessList list(nullptr, nullptr);
         list.SetOSVersion(static_cast<qv::TWindowsVersion>(std::atoi(argv[2])));
         list.Refresh();
         for (int i = 0; i < list.Count(); ++i)

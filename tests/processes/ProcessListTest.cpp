@@ -16,6 +16,7 @@
 #include "tests/support/TestPaths.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 const int kMB = 1048576;

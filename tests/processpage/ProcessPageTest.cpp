@@ -23,6 +23,7 @@
 #include "tests/uictl/UiTestSupport.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 const char kProbeName[] = "qv_procprobe.exe";

@@ -9,6 +9,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 void ClickNavigation(TMainForm& f, int item) {

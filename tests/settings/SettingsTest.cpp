@@ -6,6 +6,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -6,6 +6,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 enum class Way { CloseSpot, AltF4, EndSession, TrayExit, WashEnd };

@@ -15,6 +15,7 @@
 #include "tests/support/TestPaths.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 int FilesIn(const std::string& folder) {

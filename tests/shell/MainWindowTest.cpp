@@ -8,6 +8,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 // One main window for the whole suite: its set-up holds the splash for two seconds.

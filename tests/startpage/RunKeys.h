@@ -18,10 +18,10 @@ namespace qv::test {
 const std::string kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 inline void EmptyRunKeys() {
-    for (const TRunKey& k : kStartupRunKeys) {
-        CreateKey(RootHandle(k.Root), k.Key + 1);
+    for (const quorvane::TRunKey& k : quorvane::kStartupRunKeys) {
+        CreateKey(quorvane::RootHandle(k.Root), k.Key + 1);
         TRegistry reg;
-        reg.SetRootKey(RootHandle(k.Root));
+        reg.SetRootKey(quorvane::RootHandle(k.Root));
         if (reg.OpenKey(k.Key, false) != ERROR_SUCCESS) continue;
         std::vector<std::string> names;
         reg.GetValueNames(names);
@@ -34,7 +34,7 @@ class EmptiedRunKeys {
 public:
     EmptiedRunKeys() {
         for (size_t i = 0; i < keep_.size(); ++i)
-            keep_[i] = std::make_unique<RegistrySnapshot>(RootHandle(kStartupRunKeys[i].Root), kStartupRunKeys[i].Key + 1);
+            keep_[i] = std::make_unique<RegistrySnapshot>(quorvane::RootHandle(quorvane::kStartupRunKeys[i].Root), quorvane::kStartupRunKeys[i].Key + 1);
         EmptyRunKeys();
     }
 

@@ -15,6 +15,7 @@
 #include "tests/uictl/UiTestSupport.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 

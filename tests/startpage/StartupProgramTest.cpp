@@ -208,7 +208,7 @@ class StartupProgramUnwritable : public StartupProgram {
 protected:
     void SetUp() override {
         StartupProgram::SetUp();
-        user = qv::StartupFiles().User;
+        user = qv::quorvane::StartupFiles().User;
         ASSERT_FALSE(user.empty());
         Unspoil(user);
         DeleteFileA(user.c_str());

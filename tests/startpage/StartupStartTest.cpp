@@ -12,6 +12,7 @@
 #include "tests/startpage/RunKeys.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 std::string Bytes(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "tests/support/TestPaths.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 using namespace qv::test;
 
 namespace {

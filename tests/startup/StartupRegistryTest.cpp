@@ -7,6 +7,7 @@
 #include "tests/support/RegistrySnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tests/support/TestPaths.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 

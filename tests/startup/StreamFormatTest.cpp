@@ -9,6 +9,7 @@
 #include "tests/startup/Bytes.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 using namespace qv::test;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "tests/support/ValueSnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 // The first processor's block of Linux's /proc/cpuinfo, read through Wine's drive Z:.

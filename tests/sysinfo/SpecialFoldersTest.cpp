@@ -9,6 +9,7 @@
 #include "tests/support/ValueSnapshot.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 const char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";

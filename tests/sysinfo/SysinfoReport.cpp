@@ -8,6 +8,7 @@
 
 int main() {
     using namespace qv;
+using namespace qv::quorvane;
     const TWindowsFacts f = ReadWindowsFacts();
     std::printf("nt=%d\n", IsNtFamily() ? 1 : 0);
     std::printf("name=%s\n", ReadOSName().c_str());

@@ -12,6 +12,7 @@
 #include "tests/support/WineVersion.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 const DWORD k9x = VER_PLATFORM_WIN32_WINDOWS;

@@ -13,6 +13,7 @@
 #include "quorvane/memory/ProgressBarFrm.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 class RelocateThread : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "tests/wash/PeakMemory.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 constexpr uint64_t kMB = 1048576;

@@ -13,6 +13,7 @@
 #include "tests/wash/PeakMemory.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 // The file header's characteristics of an executable, 0 when it cannot be read.

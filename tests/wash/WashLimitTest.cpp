@@ -5,6 +5,7 @@
 #include "quorvane/memory/WashCore.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 // 4 GB cannot fit a 32-bit process: claiming ends when the allocator gives up, everything
 // claimed goes back, and the process can wash again afterwards.

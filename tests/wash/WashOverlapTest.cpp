@@ -11,6 +11,7 @@
 #include "tests/wash/PeakMemory.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 TEST(WashOverlap, TwoWashesNeverHoldBlocksAtTheSameTime) {
     ui::Application().Initialize();

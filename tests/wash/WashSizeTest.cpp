@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace qv::quorvane;
 
 TEST(WashSize, LabelColourFollowsTheShareOfTheRange) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "tests/support/Wow64.h"
 
 using namespace qv;
+using namespace qv::quorvane;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/ui/Timer.h"
 #include "quorvane/settings/SettingsClass.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 class TAutoCleanGroup {
 public:
@@ -56,4 +56,4 @@ private:
 // MemoryCleanTimer's period for N minutes.
 constexpr UINT CleanPeriodMs(int minutes) { return static_cast<UINT>(minutes) * 60000u; }
 
-}  // namespace qv
+}  // namespace qv::quorvane

@@ -1,11 +1,11 @@
-#include "quorvane/memory/AutoClean.h"
+#include "quorvane/settings/AutoClean.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "quorvane/memory/MemoryFigures.h"
 
-namespace qv {
+namespace qv::quorvane {
 
 namespace {
 constexpr int kMinutesMin = 1, kMinutesMax = 120;
@@ -83,4 +83,4 @@ void TAutoCleanGroup::RzSpinEdit2Change() {
     if (settings_) settings_->SetCleanMemLimit(RzSpinEdit2->Value());
 }
 
-}  // namespace qv
+}  // namespace qv::quorvane
