@@ -48,6 +48,12 @@ protected:
         ASSERT_TRUE(test::PumpMessagesUntil([] { return !form->WashRunningOrWaiting(); }));
     }
     static void MemoryTick() { form->MemoryTimer.OnTimer(&form->MemoryTimer); }
+    // 10 MB free of 8 GB under a limit of 100 MB: every tick finds memory low.
+    static void AlwaysBelowTheLimit(test::FakeProbe& probe) {
+        probe.Memory = {8192 * MB, 10 * MB, 8192 * MB, 4096 * MB};
+        form->AutoClean->RzCheckBox7->SetChecked(true);
+        form->AutoClean->RzSpinEdit2->SetValue(100);
+    }
     static TMainForm* form;
     test::RegistrySnapshot keep{HKEY_LOCAL_MACHINE, "Software\\Zephlor"};
 };
@@ -147,9 +153,7 @@ TEST_F(MemoryPageInMainWindow, LowMemoryLimitIsExactThroughTheProbe) {
 TEST_F(MemoryPageInMainWindow, NoFurtherLowMemoryWashWhileOneRunsOrWaits) {
     test::FakeProbe probe;
     probe.Tick = 20'000'000;
-    probe.Memory = {8192 * MB, 10 * MB, 8192 * MB, 4096 * MB};
-    form->AutoClean->RzCheckBox7->SetChecked(true);
-    form->AutoClean->RzSpinEdit2->SetValue(100);
+    AlwaysBelowTheLimit(probe);
     WashLock.Enter();  // the wash that starts waits for its turn
     MemoryTick();
     ASSERT_EQ(1, form->WashesInFlight());
@@ -170,9 +174,7 @@ TEST_F(MemoryPageInMainWindow, NoFurtherLowMemoryWashWhileOneRunsOrWaits) {
 TEST_F(MemoryPageInMainWindow, LowMemoryWashesKeepAMinuteFromTheLastAutomaticWash) {
     test::FakeProbe probe;
     probe.Tick = 30'000'000;
-    probe.Memory = {8192 * MB, 10 * MB, 8192 * MB, 4096 * MB};
-    form->AutoClean->RzCheckBox7->SetChecked(true);
-    form->AutoClean->RzSpinEdit2->SetValue(100);
+    AlwaysBelowTheLimit(probe);
     std::vector<int> washedAt;  // seconds
     int disabledTicks = 0;
     for (int second = 0; second < 180; ++second) {

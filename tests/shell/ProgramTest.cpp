@@ -1,14 +1,12 @@
 // The shipped Quorvane.exe, started as the user starts it and watched from outside.
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/options/HotKeyTool.h"
+#include "tests/support/FileSnapshot.h"
 #include "tests/support/FindWindows.h"
 #include "tests/support/RegistrySnapshot.h"
 #include "tests/support/TestPaths.h"
@@ -30,10 +28,6 @@ protected:
         std::string exe = qv::test::ShippedProgramFolder() + "Quorvane.exe";
         ASSERT_TRUE(FileExists(exe)) << exe;
         cmd = "\"" + exe + "\"";
-        // The program saves its startup list beside itself when it closes: put back what was there.
-        std::ifstream in(startupFile, std::ios::binary);
-        hadStartupFile = in.good();
-        if (hadStartupFile) savedStartupFile.assign(std::istreambuf_iterator<char>(in), {});
     }
     static bool FileExists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
     void Start() {
@@ -51,12 +45,10 @@ protected:
         }
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
-        DeleteFileA(startupFile.c_str());
-        if (hadStartupFile) std::ofstream(startupFile, std::ios::binary) << savedStartupFile;
     }
     std::string startupFile = qv::test::ShippedProgramFolder() + "startup.dat";
-    bool hadStartupFile = false;
-    std::string savedStartupFile;
+    // The program saves its startup list beside itself when it closes: what was there is put back.
+    qv::test::FileSnapshot keptStartupFile{startupFile};
     HWND Window(const char* title, int width = 0) {
         return qv::test::FindProcessWindowShownOrHidden(pi.dwProcessId, [&](HWND h) {
             RECT r{};
@@ -91,7 +83,9 @@ protected:
         Start();
         HWND main = Running();
         ASSERT_NE(nullptr, main);
-        if (!inTray) EXPECT_TRUE(Until([&] { return IsWindowVisible(main) != FALSE; }));
+        if (!inTray) {
+            EXPECT_TRUE(Until([&] { return IsWindowVisible(main) != FALSE; }));
+        }
         EXPECT_EQ(!inTray, IsWindowVisible(main) != FALSE);
         ASSERT_TRUE(qv::test::SendShortcutFromAnotherProgram(code));
         bool progressSeen = false;

@@ -7,13 +7,13 @@
 
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/core/Paths.h"
 #include "common/core/Text.h"
 #include "quorvane/startup/StartupStore.h"
 #include "tests/startpage/RunKeys.h"
+#include "tests/support/FileSnapshot.h"
 #include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/TestPaths.h"
 
@@ -42,16 +42,10 @@ BOOL CALLBACK Match(HWND h, LPARAM lp) {
 class StartupProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(file, std::ios::binary);
-        hadFile = in.good();
-        if (hadFile) saved.assign(std::istreambuf_iterator<char>(in), {});
-        in.close();
         DeleteFileA(file.c_str());
     }
     void TearDown() override {
         Stop();
-        DeleteFileA(file.c_str());
-        if (hadFile) std::ofstream(file, std::ios::binary) << saved;
     }
     void Start() {
         std::string cmd = "\"" + qv::test::ShippedProgramFolder() + "Quorvane.exe\"";
@@ -129,8 +123,7 @@ protected:
 
     qv::test::EmptiedRunKeys keep;
     std::string file = qv::test::ShippedProgramFolder() + "startup.dat";
-    bool hadFile = false;
-    std::string saved;
+    qv::test::FileSnapshot keptFile{file};
     PROCESS_INFORMATION pi{};
     HWND main = nullptr, list = nullptr;
 };

@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "common/core/Paths.h"
 #include "common/ui/Application.h"
 #include "quorvane/shell/MainUnit.h"
 #include "quorvane/startup/StartupStore.h"
 #include "tests/startpage/RunKeys.h"
+#include "tests/support/FileSnapshot.h"
 
 using namespace qv;
 using namespace qv::quorvane;
 
 namespace {
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 void Put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -55,7 +51,7 @@ TEST_F(StartupFile, DamagedFileStillBringsTheWindowUpAndIsKept) {
     EXPECT_TRUE(IsWindowVisible(f.Handle()));
     EXPECT_EQ(TStartupFileState::Damaged, f.StartupLoad.State);
     ASSERT_FALSE(f.StartupLoad.BackupPath.empty());
-    EXPECT_EQ(damaged, Bytes(f.StartupLoad.BackupPath)) << "the damaged file is kept as it was";
+    EXPECT_EQ(damaged, test::FileBytes(f.StartupLoad.BackupPath)) << "the damaged file is kept as it was";
     EXPECT_GE(Row(f.StartupPage->RzListView2, "QvLive"), 0) << "the page lists the registry all the same";
 
     f.Exit1->Click();
@@ -88,7 +84,7 @@ TEST_F(StartupFile, UnwritableFileStillLetsCloseDownComplete) {
         kept.Add(std::move(e));
         ASSERT_EQ(DWORD(ERROR_SUCCESS), kept.SaveToFile(path));
     }
-    const std::string before = Bytes(path);
+    const std::string before = test::FileBytes(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     test::WriteRun(HKEY_CURRENT_USER, "QvLive", "live.exe");
 
@@ -104,6 +100,6 @@ TEST_F(StartupFile, UnwritableFileStillLetsCloseDownComplete) {
     EXPECT_TRUE(ui::Application().Terminated());
     EXPECT_FALSE(f.Visible());
     EXPECT_NE(DWORD(ERROR_SUCCESS), f.StartupSaveError);
-    EXPECT_EQ(before, Bytes(path)) << "the old file with its disabled entry stays as it was";
+    EXPECT_EQ(before, test::FileBytes(path)) << "the old file with its disabled entry stays as it was";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((path + ".tmp").c_str()));
 }

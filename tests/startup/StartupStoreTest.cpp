@@ -6,22 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "common/core/Paths.h"
 #include "common/core/Text.h"
 #include "tests/startpage/RunKeys.h"
+#include "tests/support/FileSnapshot.h"
 #include "tests/support/TestPaths.h"
 
 using namespace qv;
 using namespace qv::quorvane;
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // How one of the two places is spoiled for writing.
 enum class Spoil { None, ReadOnlyFile, FolderOfThatName };
@@ -107,7 +102,7 @@ TEST_F(StartupStore, DisablingKeepsTheEntryWhereverItCanBeWritten) {
             EXPECT_NE(std::string::npos, problem.find(files.User)) << problem;
         }
         if (c.program == Spoil::ReadOnlyFile) {
-            EXPECT_EQ(old, Bytes(files.Program)) << "never replaced";
+            EXPECT_EQ(old, test::FileBytes(files.Program)) << "never replaced";
         }
 
         // What a new start finds, without any close-down in between (the program was ended).
@@ -196,7 +191,7 @@ TEST_F(StartupStore, DamageIsToldOnce) {
     std::string notice = LoadStartupList(first, files).Notice();
     EXPECT_NE(std::string::npos, notice.find("could not be read from " + files.Program)) << notice;
     EXPECT_NE(std::string::npos, notice.find(files.Program + ".bak")) << notice;
-    EXPECT_EQ(damaged, Bytes(files.Program + ".bak"));
+    EXPECT_EQ(damaged, test::FileBytes(files.Program + ".bak"));
 
     TStartupList second;
     TStartupStoreLoad again = LoadStartupList(second, files);

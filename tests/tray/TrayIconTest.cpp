@@ -17,13 +17,19 @@ using qv::test::PumpMessagesUntil;
 
 namespace {
 
-// Whether the shell holds an icon for this window and id: modifying one it lacks fails.
-bool ShellHolds(const TTrayIcon& icon) {
+// The shell's record naming this icon (its window and id), in the oldest layout.
+NOTIFYICONDATAA NamedBy(const TTrayIcon& icon) {
     NOTIFYICONDATAA d;
     std::memset(&d, 0, sizeof d);
     d.cbSize = NOTIFYICONDATAA_V1_SIZE;
     d.hWnd = icon.Handle();
     d.uID = icon.ID();
+    return d;
+}
+
+// Whether the shell holds an icon for this window and id: modifying one it lacks fails.
+bool ShellHolds(const TTrayIcon& icon) {
+    NOTIFYICONDATAA d = NamedBy(icon);
     d.uFlags = NIF_TIP;
     std::string tip = TrayTipText(icon.Hint());
     std::memcpy(d.szTip, tip.c_str(), tip.size() + 1);
@@ -32,11 +38,7 @@ bool ShellHolds(const TTrayIcon& icon) {
 
 // Takes the icon away the way an ending Explorer does: without telling its owner.
 void RemoveBehindItsBack(const TTrayIcon& icon) {
-    NOTIFYICONDATAA d;
-    std::memset(&d, 0, sizeof d);
-    d.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    d.hWnd = icon.Handle();
-    d.uID = icon.ID();
+    NOTIFYICONDATAA d = NamedBy(icon);
     ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &d));
 }
 
