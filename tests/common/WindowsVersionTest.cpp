@@ -8,8 +8,13 @@ namespace {
 const DWORD k9x = VER_PLATFORM_WIN32_WINDOWS;
 const DWORD kNt = VER_PLATFORM_WIN32_NT;
 
+// What GetVersionEx reports: the platform, the version, the build field and the service-pack text.
+struct Reported {
+    DWORD PlatformId, Major, Minor, Build;
+    const char* ServicePack;
+};
 struct RecordCase {
-    TWindowsVersionRecord record;
+    Reported reported;
     TWindowsVersion expected;
 };
 
@@ -49,7 +54,12 @@ const RecordCase kRecords[] = {
 
 TEST(ProcessListVersion, RecordsOfEveryKnownSystemAndSomeUnknownOnes) {
     for (const RecordCase& c : kRecords) {
-        const TWindowsVersionRecord& r = c.record;
+        TWindowsVersionRecord r;
+        r.PlatformId = c.reported.PlatformId;
+        r.Major = c.reported.Major;
+        r.Minor = c.reported.Minor;
+        r.Build = c.reported.Build;
+        r.ServicePack = c.reported.ServicePack;
         EXPECT_EQ(c.expected, ProcessListVersion(r))
             << "platform " << r.PlatformId << " " << r.Major << "." << r.Minor << " build " << LOWORD(r.Build)
             << " '" << r.ServicePack << "'";
