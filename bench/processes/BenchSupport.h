@@ -1,4 +1,4 @@
-// What the process benchmarks share: the baseline walk, a per-pass timer and the extra probes.
+// What the process benchmarks share: the baseline walk, the extra probes and the command line.
 #pragma once
 #include <windows.h>
 
@@ -6,33 +6,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/Timing.h"
 #include "common/core/ToolHelp.h"
+#include "common/core/WindowsVersion.h"
 #include "tests/processes/ProbeProcess.h"
 
 namespace qv::bench {
 
 // What any process lister pays at least: one process snapshot, walked to its end.
 inline int BareWalk() {
-    const ToolHelpFunctions& th = ToolHelp();
-    HANDLE snap = th.CreateSnapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32 e{};
-    e.dwSize = sizeof e;
     int n = 0;
-    for (BOOL ok = th.ProcessFirst(snap, &e); ok; ok = th.ProcessNext(snap, &e)) ++n;
-    CloseHandle(snap);
+    ForEachProcess([&](const TProcessEntry&) {
+        ++n;
+        return true;
+    });
     return n;
-}
-
-// Seconds per call of fn, over `passes` calls.
-template <class Fn>
-double PerPass(int passes, Fn fn) {
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&a);
-    for (int i = 0; i < passes; ++i) fn();
-    QueryPerformanceCounter(&b);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart) / passes;
 }
 
 // Starts `count` sleeping probes with 1 to 3 threads each; false (with a message) when one
@@ -48,23 +36,30 @@ inline bool StartProbes(int count, std::vector<test::ProbeProcess>& probes) {
     return true;
 }
 
-// What both benchmarks start from: "[extra-processes=100] [passes=5]" from the command line,
-// the extra probes running and the bare walk, the baseline, timed.
+// "[extra-processes=100] [rounds=7]" from the command line, and the probes running.
 struct TProbeRun {
-    int Passes = 5;
+    int Extra = 100;
+    int Rounds = 7;
     std::vector<test::ProbeProcess> Probes;
-    int Walked = 0;   // processes in one walk
-    double Bare = 0;  // seconds per bare walk
+    int Walked = 0;  // processes in one walk
+    TWindowsVersion Version = wvUnknown;
 };
 
 // False (with a message) when a probe does not start.
 inline bool StartProbeRun(int argc, char** argv, TProbeRun& run) {
-    const int extra = argc > 1 ? std::atoi(argv[1]) : 100;
-    run.Passes = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (!StartProbes(extra, run.Probes)) return false;
+    run.Extra = argc > 1 ? std::atoi(argv[1]) : 100;
+    run.Rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    if (run.Rounds < 5) run.Rounds = 5;
+    if (!StartProbes(run.Extra, run.Probes)) return false;
     run.Walked = BareWalk();
-    run.Bare = PerPass(run.Passes, BareWalk);
+    run.Version = ReadProcessListVersion();
     return true;
+}
+
+// "name  median ms (min-max)  ratio to the baseline's median".
+inline void PrintSpread(const char* name, const TSpread& s, const TSpread& baseline) {
+    std::printf("  %-34s %9.3f ms (%.3f-%.3f)  ratio %5.2f\n", name, s.Median / 1e3, s.Min / 1e3, s.Max / 1e3,
+                baseline.Median > 0 ? s.Median / baseline.Median : 0.0);
 }
 
 }  // namespace qv::bench

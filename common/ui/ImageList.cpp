@@ -16,6 +16,11 @@ int TImageList::Add(HICON icon) {
     return ImageList_AddIcon(handle_, icon);
 }
 
+bool TImageList::Replace(int i, HICON icon) {
+    if (!icon || i < 0 || i >= Count()) return false;
+    return ImageList_ReplaceIcon(handle_, i, icon) == i;
+}
+
 int TImageList::Count() const { return ImageList_GetImageCount(handle_); }
 
 void TImageList::Delete(int i) {

@@ -19,6 +19,8 @@ public:
     HIMAGELIST Handle() const { return handle_; }
     // Appends a copy of the icon; returns its index, or -1 for no icon (nullptr) or a failure.
     int Add(HICON icon);
+    // Puts a copy of the icon in place of image i; false for no icon or i out of range.
+    bool Replace(int i, HICON icon);
     int Count() const;
     // Removes image i; the images after it move down by one. An index out of range does nothing.
     void Delete(int i);

@@ -231,10 +231,27 @@ void TListView::Sort(int column, bool ascending) {
     }
 }
 
+namespace {
+int CALLBACK CompareRowData(LPARAM a, LPARAM b, LPARAM ctx) {
+    auto* compare = reinterpret_cast<const std::function<int(const void*, const void*)>*>(ctx);
+    return (*compare)(reinterpret_cast<const void*>(a), reinterpret_cast<const void*>(b));
+}
+}  // namespace
+
+void TListView::SortByData(const std::function<int(const void* a, const void* b)>& compare) {
+    if (Count() < 2) return;
+    SendMessageA(hwnd_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&compare), reinterpret_cast<LPARAM>(CompareRowData));
+}
+
 bool TListView::HandleNotify(NMHDR* nm, LRESULT& result) {
     switch (nm->code) {
         case LVN_COLUMNCLICK: {
             int column = reinterpret_cast<NMLISTVIEW*>(nm)->iSubItem;
+            if (OnHeaderClick) {
+                OnHeaderClick(this, column);
+                result = 0;
+                return true;
+            }
             // A second click on the header of the current ascending order reverses it.
             Sort(column, !(column == sortColumn_ && sortAscending_));
             if (OnColumnClick) OnColumnClick(this, column);

@@ -59,11 +59,15 @@ public:
     // Sorts the rows by the column's texts; rows of equal text keep their order. The next
     // header click on the same column then sorts the other way.
     void Sort(int column, bool ascending);
+    // Sorts the rows by their data pointers: compare(a, b) < 0 puts a first.
+    void SortByData(const std::function<int(const void* a, const void* b)>& compare);
     int SortColumn() const { return sortColumn_; }
     bool SortAscending() const { return sortAscending_; }
 
     // After the rows were sorted by a header click.
     std::function<void(TListView* sender, int column)> OnColumnClick;
+    // When assigned, a header click calls this instead of sorting by the column's texts.
+    std::function<void(TListView* sender, int column)> OnHeaderClick;
     // A row became selected (selected true) or lost its selection.
     std::function<void(TListView* sender, int row, bool selected)> OnSelectItem;
 

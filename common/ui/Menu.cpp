@@ -89,6 +89,12 @@ void TPopupMenu::Popup(int x, int y, HWND owner) {
     UINT cmd = ShowPopupMenu(w, m, POINT{x, y}, true);
     g_open = nullptr;
     DestroyMenu(m);
+    struct TClosed {
+        TPopupMenu* menu;
+        ~TClosed() {
+            if (menu->OnClose) menu->OnClose(menu);
+        }
+    } closed{this};
     if (cmd) TMenuItem::Dispatch(cmd);
 }
 

@@ -61,6 +61,8 @@ public:
     TMenuItem* Find(const std::string& name) { return root_.Find(name); }
 
     std::function<void(TPopupMenu* sender)> OnPopup;
+    // After the menu has closed and the chosen item's click (if any) has run.
+    std::function<void(TPopupMenu* sender)> OnClose;
     // Runs OnPopup, shows the menu at the screen position and runs the chosen item's click.
     // owner: the window that owns the menu while it is open (nullptr: the active window).
     void Popup(int x, int y, HWND owner = nullptr);

@@ -34,6 +34,22 @@ std::string AfterLastBackslash(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
+const DWORD kProcessQueryLimitedInformation = 0x1000;
+
+uint64_t FileTimeValue(const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The icon the shell associates with a file; nullptr when none.
+HICON AssociatedIcon(const std::string& path) {
+    char buffer[kIconPathBuffer];
+    size_t n = std::min(path.size(), kIconPathBuffer - 1);
+    std::memcpy(buffer, path.data(), n);
+    buffer[n] = '\0';
+    WORD index = 0;
+    return ::ExtractAssociatedIconA(::GetModuleHandleA(nullptr), buffer, &index);
+}
+
 // The full executable path from the first module of the process; false when it cannot be read.
 bool ModulePath(DWORD processID, std::string& path) {
     const ToolHelpFunctions& th = ToolHelp();
@@ -51,15 +67,19 @@ bool ModulePath(DWORD processID, std::string& path) {
 // --- TProcessItem ---
 
 TProcessItem::TProcessItem(TProcessList* list, DWORD processID, int32_t threadCount, int32_t priority,
-                           int32_t memoryUsage, std::string name, const std::string& path)
+                           int32_t memoryUsage, std::string name, const std::string& path, uint64_t creationTime)
     : memoryUsage_(memoryUsage),
       processID_(processID),
+      creationTime_(creationTime),
       threadCount_(threadCount),
       processName_(std::move(name)),
+      exeFile_(processName_),
       priority_(priority),
       processList_(list) {
     SetPath(path);
 }
+
+TProcessItem::~TProcessItem() { ReleaseIcon(); }
 
 void TProcessItem::SetPath(const std::string& path) {
     if (path == path_) return;
@@ -71,18 +91,73 @@ void TProcessItem::SetPath(const std::string& path) {
 }
 
 void TProcessItem::TakeAssociatedIcon() {
-    char buffer[kIconPathBuffer];
-    size_t n = std::min(path_.size(), kIconPathBuffer - 1);
-    std::memcpy(buffer, path_.data(), n);
-    buffer[n] = '\0';
-    WORD index = 0;
-    HICON icon = ::ExtractAssociatedIconA(::GetModuleHandleA(nullptr), buffer, &index);
-    if (icon) icon_.reset(icon);
+    if (processList_) {
+        std::string key = UpperCaseAscii(path_);
+        HICON icon = processList_->AcquireIcon(key, path_);
+        if (!icon) {
+            processList_->ReleaseIcon(key);
+            return;
+        }
+        ReleaseIcon();
+        icon_ = icon;
+        iconKey_ = std::move(key);
+        return;
+    }
+    if (HICON icon = AssociatedIcon(path_)) {
+        ownIcon_.reset(icon);
+        icon_ = icon;
+    }
+}
+
+void TProcessItem::ReleaseIcon() {
+    if (processList_ && !iconKey_.empty()) processList_->ReleaseIcon(iconKey_);
+    iconKey_.clear();
+    icon_ = nullptr;
+}
+
+void TProcessItem::Update(const TProcessSnapshotEntry& e) {
+    if (e.Threads != threadCount_) {
+        threadCount_ = e.Threads;
+        if (OnThreadsChange) OnThreadsChange(*this);
+    }
+    if (e.Priority != priority_) {
+        priority_ = e.Priority;
+        if (OnPriorityChange) OnPriorityChange(*this);
+    }
+    if (e.Memory != memoryUsage_) {
+        memoryUsage_ = e.Memory;
+        if (OnMemoryChange) OnMemoryChange(*this);
+    }
+}
+
+// An id names another process once its own has ended; where the creation time is known and
+// can be read, a different one means the process of this item is gone.
+KernelHandle TProcessItem::OpenSame(DWORD access) const {
+    if (creationTime_ == 0) return KernelHandle(::OpenProcess(access, FALSE, processID_));
+    KernelHandle process(::OpenProcess(access | PROCESS_QUERY_INFORMATION, FALSE, processID_));
+    if (!process) {
+        DWORD err = ::GetLastError();
+        if (err != ERROR_ACCESS_DENIED) return process;
+        process.reset(::OpenProcess(access | kProcessQueryLimitedInformation, FALSE, processID_));
+        // Neither query right is granted: the id is all there is to go by.
+        if (!process) return KernelHandle(::OpenProcess(access, FALSE, processID_));
+    }
+    // The 9x family has no GetProcessTimes (nor creation times), so it is bound at run time.
+    using ProcessTimesFn = BOOL(WINAPI*)(HANDLE, LPFILETIME, LPFILETIME, LPFILETIME, LPFILETIME);
+    static const ProcessTimesFn processTimes = reinterpret_cast<ProcessTimesFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetProcessTimes")));
+    FILETIME created, exited, kernel, user;
+    if (processTimes && processTimes(process.get(), &created, &exited, &kernel, &user) &&
+        FileTimeValue(created) != creationTime_) {
+        process.reset();
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    return process;
 }
 
 void TProcessItem::SetPriority(int32_t priorityClass) {
     if (priorityClass == priority_) return;
-    KernelHandle process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, processID_));
+    KernelHandle process = OpenSame(PROCESS_SET_INFORMATION);
     if (!process) return;
     if (!::SetPriorityClass(process.get(), static_cast<DWORD>(priorityClass))) return;
     priority_ = priorityClass;
@@ -91,7 +166,9 @@ void TProcessItem::SetPriority(int32_t priorityClass) {
 }
 
 bool TProcessItem::Terminate() {
-    KernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processID_));
+    // Ending ourselves here would skip the close-down, which stores the disabled startup entries.
+    if (processID_ == ::GetCurrentProcessId()) return false;
+    KernelHandle process = OpenSame(PROCESS_TERMINATE);
     if (!process) {
         DWORD err = ::GetLastError();
         if (err != ERROR_ACCESS_DENIED) return false;
@@ -100,7 +177,7 @@ bool TProcessItem::Terminate() {
         // processes of other users and of the system.
         TDebugPrivilege privilege;
         if (!privilege.Enabled()) return false;
-        process.reset(::OpenProcess(PROCESS_TERMINATE, FALSE, processID_));
+        process = OpenSame(PROCESS_TERMINATE);
     }  // the previous privilege state is back from here on
     if (!process) return false;
     return ::TerminateProcess(process.get(), 0) != FALSE;
@@ -109,11 +186,14 @@ bool TProcessItem::Terminate() {
 // --- TProcessList ---
 
 TProcessList::TProcessList(HIMAGELIST images, HICON genericIcon)
-    : images_(images), ownPathUpper_(UpperCaseAscii(ModuleFileName())) {
+    : images_(images), ownPathUpper_(UpperCaseAscii(ModuleFileName())), ownID_(::GetCurrentProcessId()) {
     if (genericIcon) defaultIcon_.reset(::CopyIcon(genericIcon));
 }
 
-TProcessList::~TProcessList() = default;
+TProcessList::~TProcessList() {
+    // Items give their icons back to the cache, so they go first.
+    items_.clear();
+}
 
 TProcessItem* TProcessList::Items(int index) const {
     if (index < 0 || index >= Count())
@@ -121,27 +201,155 @@ TProcessItem* TProcessList::Items(int index) const {
     return items_[static_cast<size_t>(index)].get();
 }
 
-void TProcessList::Refresh() {
-    if (images_) {
-        for (int n = ImageList_GetImageCount(images_); n > 1; n = ImageList_GetImageCount(images_))
-            if (!ImageList_Remove(images_, n - 1)) break;
-    }
-    items_.clear();
+TProcessItem* TProcessList::Find(DWORD processID, uint64_t creationTime) const {
+    for (const auto& item : items_)
+        if (item->ProcessID() == processID && item->CreationTime() == creationTime) return item.get();
+    return nullptr;
+}
 
+HICON TProcessList::AcquireIcon(const std::string& key, const std::string& path) {
+    auto it = icons_.find(key);
+    if (it == icons_.end()) {
+        it = icons_.emplace(key, TCachedIcon{}).first;
+        it->second.Icon.reset(AssociatedIcon(path));
+    }
+    ++it->second.Users;
+    return it->second.Icon.get();
+}
+
+void TProcessList::ReleaseIcon(const std::string& key) {
+    auto it = icons_.find(key);
+    if (it != icons_.end() && --it->second.Users <= 0) icons_.erase(it);
+}
+
+bool TProcessList::UsesSystemSnapshot() const {
+    return !IsWin9xFamily(osVersion_) && TSystemProcessReader::Available();
+}
+
+void TProcessList::Refresh() {
+    std::vector<TProcessSnapshotEntry> snapshot;
+    if (!UsesSystemSnapshot() || !TakeSystemSnapshot(snapshot)) TakeToolHelpSnapshot(snapshot);
+    Merge(snapshot);
+}
+
+bool TProcessList::TakeSystemSnapshot(std::vector<TProcessSnapshotEntry>& out) {
+    if (!reader_.Read(systemProcesses_)) return false;
+    TBaseNumbering numbering = TBaseNumbering::Unknown;
+    for (const TSystemProcess& p : systemProcesses_)
+        if (p.ProcessID == ownID_) numbering = NumberingOf(::GetPriorityClass(::GetCurrentProcess()), p.BasePriority);
+    out.reserve(systemProcesses_.size());
+    for (const TSystemProcess& p : systemProcesses_) {
+        // Process 0 is the system's idle accounting, not a program.
+        if (p.ProcessID == 0 || p.ProcessID == ownID_) continue;
+        TProcessSnapshotEntry e;
+        e.ProcessID = p.ProcessID;
+        e.CreationTime = p.CreationTime;
+        e.Threads = static_cast<int32_t>(p.Threads);
+        // A numbering we cannot tell costs one open per process instead.
+        e.Priority = numbering != TBaseNumbering::Unknown
+                         ? static_cast<int32_t>(PriorityClassOfBase(p.BasePriority, numbering))
+                         : GetProcessPriority(p.ProcessID);
+        e.Memory = ClampBytes(p.WorkingSet);
+        e.ExeFile = p.ImageName;
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+void TProcessList::TakeToolHelpSnapshot(std::vector<TProcessSnapshotEntry>& out) {
+    const bool nt = !IsWin9xFamily(osVersion_);
     ForEachProcess([&](const TProcessEntry& entry) {
-        std::string path = entry.ExeFile;
-        std::string name = AfterLastBackslash(path);
-        // For process id 0 this is the module list of the calling process, so that entry takes
-        // our own path and is dropped below.
-        if (HasNtProcessFunctions(osVersion_)) ModulePath(entry.ProcessID, path);
-        // Our own process (and any other copy started from the same file) is not listed; checked
-        // first, so that it costs no detail queries.
-        if (UpperCaseAscii(path) == ownPathUpper_) return true;
-        DWORD id = entry.ProcessID;
-        items_.push_back(std::make_unique<TProcessItem>(this, id, static_cast<int32_t>(entry.Threads),
-                                                        GetProcessPriority(id), GetProcessMemory(id), name, path));
+        if (entry.ProcessID == ownID_ || (nt && entry.ProcessID == 0)) return true;
+        TProcessSnapshotEntry e;
+        e.ProcessID = entry.ProcessID;
+        e.Threads = static_cast<int32_t>(entry.Threads);
+        e.Priority = GetProcessPriority(entry.ProcessID);
+        e.Memory = GetProcessMemory(entry.ProcessID);
+        e.ExeFile = entry.ExeFile;
+        out.push_back(std::move(e));
         return true;
     });
+}
+
+void TProcessList::Merge(const std::vector<TProcessSnapshotEntry>& snapshot) {
+    added_.clear();
+    std::unordered_map<DWORD, size_t> byID;
+    for (size_t i = 0; i < items_.size(); ++i) byID.emplace(items_[i]->ProcessID(), i);
+    // The item each entry continues, if any. The same id with another start or another file is
+    // another process.
+    const size_t none = static_cast<size_t>(-1);
+    std::vector<size_t> continues(snapshot.size(), none);
+    std::vector<bool> kept(items_.size(), false);
+    for (size_t j = 0; j < snapshot.size(); ++j) {
+        const TProcessSnapshotEntry& e = snapshot[j];
+        auto known = byID.find(e.ProcessID);
+        if (known == byID.end() || kept[known->second]) continue;
+        const TProcessItem& item = *items_[known->second];
+        if (item.CreationTime() != e.CreationTime || item.exeFile_ != e.ExeFile) continue;
+        continues[j] = known->second;
+        kept[known->second] = true;
+    }
+    // Told while the list is still whole, so that a handler may look at it.
+    if (OnItemRemove)
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (!kept[i]) OnItemRemove(*items_[i]);
+
+    const bool nt = !IsWin9xFamily(osVersion_);
+    std::vector<std::unique_ptr<TProcessItem>> next;
+    next.reserve(snapshot.size());
+    std::map<std::pair<DWORD, uint64_t>, std::string> hidden;
+    for (size_t j = 0; j < snapshot.size(); ++j) {
+        const TProcessSnapshotEntry& e = snapshot[j];
+        if (e.ProcessID == ownID_) continue;
+        if (continues[j] != none) {
+            std::unique_ptr<TProcessItem>& item = items_[continues[j]];
+            item->Update(e);
+            next.push_back(std::move(item));
+            continue;
+        }
+        const std::pair<DWORD, uint64_t> life{e.ProcessID, e.CreationTime};
+        auto seen = hidden_.find(life);
+        if (seen != hidden_.end() && seen->second == e.ExeFile) {
+            hidden.insert(*seen);
+            continue;
+        }
+        std::string path = e.ExeFile;
+        std::string name = AfterLastBackslash(path);
+        if (nt) {
+            std::string full = FullImagePath(e.ProcessID);
+            if (!full.empty()) path = std::move(full);
+        }
+        // Another copy started from our own file is not listed either.
+        if (UpperCaseAscii(path) == ownPathUpper_) {
+            hidden.emplace(life, e.ExeFile);
+            continue;
+        }
+        auto item = std::make_unique<TProcessItem>(this, e.ProcessID, e.Threads, e.Priority, e.Memory, name, path,
+                                                   e.CreationTime);
+        item->exeFile_ = e.ExeFile;
+        added_.push_back(item.get());
+        next.push_back(std::move(item));
+    }
+    hidden_ = std::move(hidden);
+    items_ = std::move(next);
+}
+
+std::string TProcessList::FullImagePath(DWORD processID) const {
+    // Vista and later name the image of any process, 64-bit ones too, with the least access;
+    // the module list serves before that.
+    using QueryFullNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    static const QueryFullNameFn queryFullName = reinterpret_cast<QueryFullNameFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    if (queryFullName) {
+        KernelHandle process(::OpenProcess(kProcessQueryLimitedInformation, FALSE, processID));
+        char buffer[1024];
+        DWORD size = sizeof buffer;
+        if (process && queryFullName(process.get(), 0, buffer, &size) && size > 0 && size < sizeof buffer)
+            return std::string(buffer, size);
+    }
+    std::string path;
+    if (ModulePath(processID, path)) return path;
+    return {};
 }
 
 int32_t TProcessList::GetProcessPriority(DWORD processID) const {

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "common/core/Rounding.h"
 #include "common/core/Text.h"
 #include "common/ui/Application.h"
@@ -14,6 +16,14 @@ namespace {
 // The page is 596 x 429: the list fills it above one row of buttons.
 constexpr int kMargin = 8, kListWidth = 580, kListHeight = 377;
 constexpr int kButtonTop = kMargin + kListHeight + 8, kButtonWidth = 90, kButtonHeight = 25;
+
+const char* const kCaptions[6] = {"Process", "Priority", "Memory Usage", "Path", "PID", "Threads"};
+// The widest values a column shows; a column is at least as wide as these and its caption.
+const char* const kWidestValues[6] = {"", "Above Normal", "1023.99 MB", "", "9999999", "9999"};
+// Room the list leaves around a text in a column, and the least a shrunk column keeps.
+constexpr int kTextPadding = 12, kLeastWidth = 60;
+
+int CompareNumbers(uint64_t a, uint64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 struct TPriorityChoice {
     const char* name1;  // the item of PopupMenu1
@@ -72,8 +82,7 @@ TProcessPage::TProcessPage(ui::TWinControl* page, HWND owner) : owner_(owner) {
     RzListView1 = page->Add<ui::TListView>("RzListView1", kMargin, kMargin, kListWidth, kListHeight);
     RzListView1->SetSmallImages(&IconList);
     std::array<int, 6> widths = ProcessColumnWidths(kListWidth);
-    const char* captions[6] = {"Process", "Priority", "Memory Usage", "Path", "PID", "Threads"};
-    for (int c = 0; c < 6; ++c) RzListView1->AddColumn(captions[c], widths[static_cast<size_t>(c)]);
+    for (int c = 0; c < 6; ++c) RzListView1->AddColumn(kCaptions[c], widths[static_cast<size_t>(c)]);
 
     RzButton2 = page->Add<ui::TButton>("RzButton2", "Create New", kMargin, kButtonTop, kButtonWidth, kButtonHeight);
     RzButton2->OnClick = [this](ui::TControl*) { RzButton2Click(); };
@@ -83,6 +92,8 @@ TProcessPage::TProcessPage(ui::TWinControl* page, HWND owner) : owner_(owner) {
                                        kButtonWidth, kButtonHeight);
     RzButton3->OnClick = [this](ui::TControl*) { RzButton3Click(); };
 
+    RzListView1->OnHeaderClick = [this](ui::TListView*, int column) { ColumnClick(column); };
+    SizeColumns();
     BuildMenus();
     RzMenuButton1->DropDownMenu = &PopupMenu1;
     RzListView1->PopupMenu = &PopupMenu2;
@@ -93,6 +104,7 @@ TProcessPage::TProcessPage(ui::TWinControl* page, HWND owner) : owner_(owner) {
 
 TProcessPage::~TProcessPage() {
     // The controls belong to the page container and may outlive this object by a moment.
+    if (list_) list_->OnItemRemove = nullptr;
     RzListView1->Clear();
     RzListView1->SetSmallImages(nullptr);
     RzListView1->PopupMenu = nullptr;
@@ -116,13 +128,29 @@ void TProcessPage::BuildMenus() {
     Normal2->Checked = true;
     PopupMenu2.AddSeparator();
     EndProcess1 = PopupMenu2.Add("EndProcess1", "&End Process", [this](ui::TMenuItem*) { RzButton3Click(); });
-    PopupMenu1.OnPopup = [this](ui::TPopupMenu*) { PopupMenu1Popup(); };
-    PopupMenu2.OnPopup = [this](ui::TPopupMenu*) { PopupMenu2Popup(); };
+    PopupMenu1.OnPopup = [this](ui::TPopupMenu*) {
+        RememberMenuTarget();
+        PopupMenu1Popup();
+    };
+    PopupMenu2.OnPopup = [this](ui::TPopupMenu*) {
+        RememberMenuTarget();
+        PopupMenu2Popup();
+    };
+    PopupMenu1.OnClose = PopupMenu2.OnClose = [this](ui::TPopupMenu*) { menuOpen_ = false; };
 }
 
 void TProcessPage::SetProcessList(TProcessList* list) {
     RzListView1->Clear();
+    images_.clear();
+    freeImages_.clear();
+    while (IconList.Count() > 1) IconList.Delete(IconList.Count() - 1);
+    if (list_) list_->OnItemRemove = nullptr;
     list_ = list;
+    if (!list_) return;
+    list_->OnItemRemove = [this](TProcessItem& item) { RemoveRow(item); };
+    // Rows for what the list already holds; the next fill adds the rest.
+    for (int i = 0; i < list_->Count(); ++i) AddRow(*list_->Items(i));
+    SortRows();
 }
 
 TProcessItem* TProcessPage::ItemOf(int row) const {
@@ -132,6 +160,29 @@ TProcessItem* TProcessPage::ItemOf(int row) const {
 
 void TProcessPage::SizeColumns() {
     std::array<int, 6> widths = ProcessColumnWidths(RzListView1->Width());
+    auto textWidth = [this](const char* text) {
+        return static_cast<int>(
+            ::SendMessageA(RzListView1->Handle(), LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+    };
+    int missing = 0;
+    for (int c : {pcPriority, pcMemory, pcPID, pcThreads}) {
+        int& w = widths[static_cast<size_t>(c)];
+        int least = std::max(textWidth(kCaptions[c]), textWidth(kWidestValues[c])) + kTextPadding;
+        if (w < least) {
+            missing += least - w;
+            w = least;
+        }
+    }
+    // "Process" and "Path" give it in equal parts, as far as they can.
+    for (int pass = 0; pass < 2 && missing > 0; ++pass) {
+        int share = pass == 0 ? (missing + 1) / 2 : missing;
+        for (int c : {pcPath, pcProcess}) {
+            int& w = widths[static_cast<size_t>(c)];
+            int give = std::max(0, std::min({share, missing, w - kLeastWidth}));
+            w -= give;
+            missing -= give;
+        }
+    }
     for (int c = 0; c < 6; ++c) RzListView1->SetColumnWidth(c, widths[static_cast<size_t>(c)]);
 }
 
@@ -145,31 +196,94 @@ void TProcessPage::FillProcessView() {
         ui::TListView* view;
         ~EndUpdate() { view->EndUpdate(); }
     } endUpdate{RzListView1};
-    try {
-        list_->Refresh();
-    } catch (...) {
-        // The items the rows point to may be gone already.
-        RzListView1->Clear();
-        throw;
-    }
-    RzListView1->Clear();
+    resort_ = false;
+    list_->Refresh();  // rows of ended processes go through OnItemRemove, changes through the items' events
     ++fills_;
-    for (int i = 0; i < list_->Count(); ++i) {
-        TProcessItem* item = list_->Items(i);
-        int image = IconList.Add(item->Icon());
-        int row = RzListView1->AddItem({item->ProcessName(), PriorityText(item->Priority()),
-                                        FormatByteSize(static_cast<double>(item->MemoryUsage())), item->Path(),
-                                        UIntToStr(item->ProcessID()), IntToStr(item->ThreadCount())},
-                                       image, item);
-        item->OnPriorityChange = [this](TProcessItem& it) { UpdateRow(it, pcPriority, PriorityText(it.Priority())); };
-        item->OnMemoryChange = [this](TProcessItem& it) {
-            UpdateRow(it, pcMemory, FormatByteSize(static_cast<double>(it.MemoryUsage())));
-        };
-        item->OnThreadsChange = [this](TProcessItem& it) { UpdateRow(it, pcThreads, IntToStr(it.ThreadCount())); };
-        item->OnPathChange = [](TProcessItem&) {};
-        item->ListIndex = row;
+    for (TProcessItem* item : list_->Added()) AddRow(*item);
+    if (resort_ || !list_->Added().empty()) SortRows();
+}
+
+void TProcessPage::AddRow(TProcessItem& item) {
+    int row = RzListView1->AddItem({item.ProcessName(), PriorityText(item.Priority()),
+                                    FormatByteSize(static_cast<double>(item.MemoryUsage())), item.Path(),
+                                    UIntToStr(item.ProcessID()), IntToStr(item.ThreadCount())},
+                                   TakeImage(item.Icon()), &item);
+    item.OnPriorityChange = [this](TProcessItem& it) { UpdateRow(it, pcPriority, PriorityText(it.Priority())); };
+    item.OnMemoryChange = [this](TProcessItem& it) {
+        UpdateRow(it, pcMemory, FormatByteSize(static_cast<double>(it.MemoryUsage())));
+    };
+    item.OnThreadsChange = [this](TProcessItem& it) { UpdateRow(it, pcThreads, IntToStr(it.ThreadCount())); };
+    item.OnPathChange = [](TProcessItem&) {};
+    item.ListIndex = row;
+}
+
+void TProcessPage::RemoveRow(TProcessItem& item) {
+    int row = RzListView1->IndexOfData(&item);
+    if (row < 0) return;  // ended through "End Process" already
+    DropImage(RzListView1->ItemImage(row));
+    RzListView1->Delete(row);
+}
+
+int TProcessPage::TakeImage(HICON icon) {
+    if (!icon) return -1;
+    auto shown = images_.find(icon);
+    if (shown != images_.end()) {
+        ++shown->second.Rows;
+        return shown->second.Index;
     }
-    RzListView1->Sort(pcProcess, true);
+    int index = -1;
+    if (!freeImages_.empty() && IconList.Replace(freeImages_.back(), icon)) {
+        index = freeImages_.back();
+        freeImages_.pop_back();
+    } else {
+        index = IconList.Add(icon);
+    }
+    if (index >= 0) images_.emplace(icon, TImageSlot{index, 1});
+    return index;
+}
+
+void TProcessPage::DropImage(int image) {
+    if (image <= 0) return;  // none, or the generic icon
+    for (auto it = images_.begin(); it != images_.end(); ++it) {
+        if (it->second.Index != image) continue;
+        if (--it->second.Rows == 0) {
+            freeImages_.push_back(image);
+            images_.erase(it);
+        }
+        return;
+    }
+}
+
+int TProcessPage::CompareItems(const TProcessItem& a, const TProcessItem& b) const {
+    const bool up = sortAscending_;
+    auto numbers = [up](uint64_t x, uint64_t y) { return up ? CompareNumbers(x, y) : CompareNumbers(y, x); };
+    int r = 0;
+    switch (sortColumn_) {
+        // Texts keep empty ones last whichever the direction.
+        case pcProcess: r = ui::CompareListTexts(a.ProcessName(), b.ProcessName(), up); break;
+        case pcPriority: r = ui::CompareListTexts(PriorityText(a.Priority()), PriorityText(b.Priority()), up); break;
+        case pcPath: r = ui::CompareListTexts(a.Path(), b.Path(), up); break;
+        case pcMemory: r = numbers(static_cast<uint32_t>(a.MemoryUsage()), static_cast<uint32_t>(b.MemoryUsage())); break;
+        case pcPID: r = numbers(a.ProcessID(), b.ProcessID()); break;
+        case pcThreads: r = numbers(static_cast<uint32_t>(a.ThreadCount()), static_cast<uint32_t>(b.ThreadCount())); break;
+        default: break;
+    }
+    // Equal rows keep one order from refresh to refresh.
+    return r != 0 ? r : CompareNumbers(a.ProcessID(), b.ProcessID());
+}
+
+void TProcessPage::SortRows() {
+    RzListView1->SortByData([this](const void* a, const void* b) {
+        return CompareItems(*static_cast<const TProcessItem*>(a), *static_cast<const TProcessItem*>(b));
+    });
+}
+
+void TProcessPage::ColumnClick(int column) {
+    if (column < pcProcess || column > pcThreads) return;
+    sortAscending_ = !(userSorted_ && column == sortColumn_ && sortAscending_);
+    sortColumn_ = column;
+    userSorted_ = true;
+    SortRows();
 }
 
 void TProcessPage::ProcessTimerTimer() {
@@ -182,12 +296,28 @@ void TProcessPage::ProcessTimerTimer() {
 void TProcessPage::UpdateRow(TProcessItem& item, int column, const std::string& text) {
     int row = RzListView1->IndexOfData(&item);
     if (row >= 0) RzListView1->SetItemText(row, column, text);
+    if (column == sortColumn_) resort_ = true;
 }
 
 // ---------------------------------------------------------------- priority
 
+void TProcessPage::RememberMenuTarget() {
+    menuOpen_ = true;
+    TProcessItem* item = ItemOf(RzListView1->ItemFocused());
+    menuHasTarget_ = item != nullptr;
+    menuProcess_ = item ? item->ProcessID() : 0;
+    menuCreated_ = item ? item->CreationTime() : 0;
+}
+
+TProcessItem* TProcessPage::TargetItem() const {
+    if (!menuOpen_) return ItemOf(RzListView1->ItemFocused());
+    // A refresh while the menu was open may have let the process go, and its row with it.
+    if (!menuHasTarget_ || !list_) return nullptr;
+    return list_->Find(menuProcess_, menuCreated_);
+}
+
 void TProcessPage::SetFocusedPriority(int32_t priorityClass) {
-    if (TProcessItem* item = ItemOf(RzListView1->ItemFocused())) item->SetPriority(priorityClass);
+    if (TProcessItem* item = TargetItem()) item->SetPriority(priorityClass);
 }
 
 void TProcessPage::High1Click() { SetFocusedPriority(HIGH_PRIORITY_CLASS); }
@@ -219,31 +349,20 @@ void TProcessPage::PopupMenu2Popup() {
 
 // ---------------------------------------------------------------- buttons
 
-TProcessItem* TProcessPage::FindShownItem(DWORD processID, const std::string& path) const {
-    for (int row = 0; row < RzListView1->Count(); ++row) {
-        TProcessItem* item = ItemOf(row);
-        if (item && item->ProcessID() == processID && item->Path() == path) return item;
-    }
-    return nullptr;
-}
-
 void TProcessPage::RzButton3Click() {
-    TProcessItem* item = ItemOf(RzListView1->ItemFocused());
+    TProcessItem* item = TargetItem();
     if (!item) return;
-    // The process timer keeps ticking inside the question's loop, and a fill frees the item:
-    // keep what names the process, and find it again after the answer.
+    // The process timer keeps ticking inside the question's loop and may let the item go: keep
+    // what names the process, and find it again after the answer.
     DWORD processID = item->ProcessID();
-    std::string path = item->Path();
-    unsigned fills = fills_;
+    uint64_t created = item->CreationTime();
     if (ui::MessageDlg("Are you sure you want to terminate this process?", ui::TMsgDlgType::Confirmation,
                        ui::mbYesNo) != ui::mrYes)
         return;
-    if (fills_ != fills || !list_) {
-        item = FindShownItem(processID, path);
-        if (!item) return;  // gone from the list meanwhile
-    }
+    item = list_ ? list_->Find(processID, created) : nullptr;
+    if (!item) return;  // gone meanwhile
     if (item->Terminate()) {
-        RzListView1->Delete(RzListView1->IndexOfData(item));
+        RemoveRow(*item);
     } else {
         ui::MessageDlg("Quorvane couldn't terminate selected process.", ui::TMsgDlgType::Warning, ui::mbOK);
     }

@@ -1,12 +1,15 @@
 // The Process page: the running processes of a TProcessList in a report list, with the buttons
 // "Create New", "Set Priority" and "End Process" below it and a context menu on the list.
-// Every fill rebuilds every row from a fresh Refresh; a row keeps a pointer to its item, which
-// the next Refresh frees, so rows are never read across a fill.
+// A fill refreshes the list and brings the rows up to date in place: a row per item, added when
+// the list makes the item, changed through the item's events, removed when the list lets the
+// item go. Selection, focus, scroll position and the user's sort order stay.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/ui/Dialogs.h"
 #include "common/ui/ExtCtrls.h"
@@ -58,12 +61,17 @@ public:
     void SetProcessList(TProcessList* list);
     TProcessList* ProcessList() const { return list_; }
 
-    // Refreshes the list and rebuilds the rows, sorted by process name; nothing without a list.
+    // Refreshes the list and brings the rows up to date; nothing without a list.
     void FillProcessView();
     // The process timer's tick: a fill, then the "Running Processes:" figure.
     void ProcessTimerTimer();
-    // Sets the six column widths from the list's width.
+    // Sets the six column widths from the list's width, each wide enough for its caption and
+    // values, what that takes coming from "Path" first.
     void SizeColumns();
+    // A header click: ascending by that column, descending on the next click on the same one.
+    void ColumnClick(int column);
+    int SortColumn() const { return sortColumn_; }
+    bool SortAscending() const { return sortAscending_; }
     // Fills so far (a fill that found no list does not count).
     unsigned Fills() const { return fills_; }
     // The item of a row; nullptr outside the rows.
@@ -89,11 +97,35 @@ private:
     void SetFocusedPriority(int32_t priorityClass);
     void CheckPriority(ui::TMenuItem* const (&items)[6]);
     void UpdateRow(TProcessItem& item, int column, const std::string& text);
-    TProcessItem* FindShownItem(DWORD processID, const std::string& path) const;
+    void AddRow(TProcessItem& item);
+    void RemoveRow(TProcessItem& item);
+    int TakeImage(HICON icon);
+    void DropImage(int image);
+    void SortRows();
+    int CompareItems(const TProcessItem& a, const TProcessItem& b) const;
+    // The item a menu acts on: the one it was opened for, else the focused row's.
+    TProcessItem* TargetItem() const;
+    void RememberMenuTarget();
 
     HWND owner_;
     TProcessList* list_ = nullptr;
     unsigned fills_ = 0;
+    // Rows share one image per icon; a slot no row shows any more is used again.
+    struct TImageSlot {
+        int Index;
+        int Rows;
+    };
+    std::map<HICON, TImageSlot> images_;
+    std::vector<int> freeImages_;
+    int sortColumn_ = pcProcess;
+    bool sortAscending_ = true;
+    bool userSorted_ = false;  // the first click on any header sorts ascending
+    bool resort_ = false;
+    // The process a menu was opened for, for the length of the menu (the timer ticks meanwhile).
+    bool menuOpen_ = false;
+    DWORD menuProcess_ = 0;
+    uint64_t menuCreated_ = 0;
+    bool menuHasTarget_ = false;
 };
 
 }  // namespace qv::quorvane

@@ -61,33 +61,39 @@ uint64_t Win9xFigureFromSnapshot(DWORD pid) {
 
 }  // namespace
 
+// On the NT family, whatever its version byte (0 is every release after Server 2003, and
+// Wine's default), the path is the full one and the icon the file's.
 TEST(ProcessList, StartedProgramIsListedWithItsDetails) {
     test::ProbeProcess probe = test::ProbeProcess::Sleeper(3, 8);
     ASSERT_NE(0u, probe.Id());
-    TProcessList list(nullptr, nullptr);
-    list.SetOSVersion(wvWinXP);
-    list.Refresh();
+    for (TWindowsVersion v : {wvWinXP, wvUnknown, wvWin2003}) {
+        TProcessList list(nullptr, nullptr);
+        list.SetOSVersion(v);
+        list.Refresh();
 
-    TProcessItem* item = Find(list, probe.Id());
-    ASSERT_NE(nullptr, item);
-    EXPECT_EQ(kProbeName, item->ProcessName());
-    EXPECT_TRUE(SameTextAscii(test::ProbePath(), item->Path())) << item->Path();
-    EXPECT_EQ(3, item->ThreadCount());
-    EXPECT_EQ(NORMAL_PRIORITY_CLASS, static_cast<DWORD>(item->Priority()));
-    EXPECT_GE(item->MemoryUsage(), 8 * kMB);  // the working set holds the touched heap
-    EXPECT_TRUE(item->Icon() && test::IsLiveIcon(item->Icon()));
-    EXPECT_EQ(-1, item->ListIndex);
-    EXPECT_EQ(&list, item->ProcessList());
-    EXPECT_EQ(nullptr, Find(list, GetCurrentProcessId()));
-    EXPECT_THROW(list.Items(list.Count()), std::out_of_range);
-    EXPECT_THROW(list.Items(-1), std::out_of_range);
+        TProcessItem* item = Find(list, probe.Id());
+        ASSERT_NE(nullptr, item) << int(v);
+        EXPECT_EQ(kProbeName, item->ProcessName()) << int(v);
+        EXPECT_TRUE(SameTextAscii(test::ProbePath(), item->Path())) << item->Path();
+        EXPECT_EQ(3, item->ThreadCount()) << int(v);
+        EXPECT_EQ(NORMAL_PRIORITY_CLASS, static_cast<DWORD>(item->Priority())) << int(v);
+        EXPECT_GE(item->MemoryUsage(), 8 * kMB) << int(v);  // the working set holds the touched heap
+        EXPECT_NE(0u, item->CreationTime()) << int(v);
+        EXPECT_TRUE(item->Icon() && test::IsLiveIcon(item->Icon())) << int(v);
+        EXPECT_EQ(-1, item->ListIndex);
+        EXPECT_EQ(&list, item->ProcessList());
+        EXPECT_EQ(nullptr, Find(list, GetCurrentProcessId())) << int(v);
+        EXPECT_EQ(nullptr, Find(list, 0)) << int(v);
+        EXPECT_THROW(list.Items(list.Count()), std::out_of_range);
+        EXPECT_THROW(list.Items(-1), std::out_of_range);
+    }
 }
 
-// Without the module lookup (9x family, unrecognised system) the snapshot's text is the path.
-TEST(ProcessList, WithoutModuleLookupThePathIsTheSnapshotText) {
+// The 9x family walks ToolHelp, whose text is the path there (a bare name under Wine).
+TEST(ProcessList, OnTheNineXFamilyThePathIsTheSnapshotText) {
     test::ProbeProcess probe = test::ProbeProcess::Sleeper(1);
     ASSERT_NE(0u, probe.Id());
-    for (TWindowsVersion v : {wvUnknown, wvWin98, wvWinME}) {
+    for (TWindowsVersion v : {wvWin98, wvWinME}) {
         TProcessList list(nullptr, nullptr);
         list.SetOSVersion(v);
         list.Refresh();
@@ -95,6 +101,129 @@ TEST(ProcessList, WithoutModuleLookupThePathIsTheSnapshotText) {
         ASSERT_NE(nullptr, item) << int(v);
         EXPECT_EQ(kProbeName, item->ProcessName()) << int(v);
         EXPECT_EQ(kProbeName, item->Path()) << int(v);
+        EXPECT_EQ(1, item->ThreadCount()) << int(v);
+        EXPECT_EQ(NORMAL_PRIORITY_CLASS, static_cast<DWORD>(item->Priority())) << int(v);
+    }
+}
+
+// The priority class comes from the system's snapshot; a change between refreshes is told once.
+TEST(ProcessList, RefreshReadsEachPriorityClassAndTellsTheChange) {
+    test::ProbeProcess probe = test::ProbeProcess::Sleeper(1);
+    ASSERT_NE(0u, probe.Id());
+    for (TWindowsVersion v : {wvUnknown, wvWin98SE}) {
+        TProcessList list(nullptr, nullptr);
+        list.SetOSVersion(v);
+        list.Refresh();
+        TProcessItem* item = Find(list, probe.Id());
+        ASSERT_NE(nullptr, item);
+        int told = 0;
+        item->OnPriorityChange = [&](TProcessItem&) { ++told; };
+        int expectedTold = 0;
+        for (DWORD c : {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
+                        HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS}) {
+            bool change = static_cast<DWORD>(item->Priority()) != c;
+            ASSERT_TRUE(SetPriorityClass(probe.Handle(), c));
+            list.Refresh();
+            ASSERT_EQ(item, Find(list, probe.Id())) << "the same item across refreshes";
+            EXPECT_EQ(c, static_cast<DWORD>(item->Priority())) << int(v) << " " << c;
+            EXPECT_EQ(expectedTold += change, told) << int(v) << " " << c;
+        }
+    }
+}
+
+// Base-priority fields in either numbering, learnt from a process of known class.
+TEST(ProcessList, BasePriorityNumberings) {
+    const struct {
+        DWORD known;
+        LONG base;
+        TBaseNumbering numbering;
+    } learnt[] = {
+        {NORMAL_PRIORITY_CLASS, 8, TBaseNumbering::BasePriority}, {NORMAL_PRIORITY_CLASS, 2, TBaseNumbering::ClassIndex},
+        {HIGH_PRIORITY_CLASS, 13, TBaseNumbering::BasePriority},  {HIGH_PRIORITY_CLASS, 3, TBaseNumbering::ClassIndex},
+        {NORMAL_PRIORITY_CLASS, 9, TBaseNumbering::Unknown},      {0, 8, TBaseNumbering::Unknown},
+    };
+    for (const auto& c : learnt) EXPECT_EQ(c.numbering, NumberingOf(c.known, c.base)) << c.known << " " << c.base;
+    // 4 and 6 mean different classes in the two numberings.
+    EXPECT_EQ(static_cast<DWORD>(IDLE_PRIORITY_CLASS), PriorityClassOfBase(4, TBaseNumbering::BasePriority));
+    EXPECT_EQ(static_cast<DWORD>(REALTIME_PRIORITY_CLASS), PriorityClassOfBase(4, TBaseNumbering::ClassIndex));
+    EXPECT_EQ(static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS), PriorityClassOfBase(6, TBaseNumbering::BasePriority));
+    EXPECT_EQ(static_cast<DWORD>(ABOVE_NORMAL_PRIORITY_CLASS), PriorityClassOfBase(6, TBaseNumbering::ClassIndex));
+    EXPECT_EQ(0u, PriorityClassOfBase(7, TBaseNumbering::BasePriority));
+    EXPECT_EQ(0u, PriorityClassOfBase(8, TBaseNumbering::Unknown));
+}
+
+// Items are kept for as long as their process runs; an ended one is told before it is freed,
+// and only new processes are listed as added.
+TEST(ProcessList, ItemsLiveAcrossRefreshesUntilTheirProcessEnds) {
+    test::ProbeProcess a = test::ProbeProcess::Sleeper(1), b = test::ProbeProcess::Sleeper(2);
+    ASSERT_NE(0u, a.Id());
+    ASSERT_NE(0u, b.Id());
+    TProcessList list(nullptr, nullptr);
+    list.SetOSVersion(wvUnknown);
+    std::vector<TProcessItem*> removed;
+    list.OnItemRemove = [&](TProcessItem& item) {
+        EXPECT_EQ(&item, Find(list, item.ProcessID())) << "still listed while told";
+        removed.push_back(&item);
+    };
+    list.Refresh();
+    EXPECT_EQ(list.Count(), static_cast<int>(list.Added().size()));
+    TProcessItem* itemA = Find(list, a.Id());
+    TProcessItem* itemB = Find(list, b.Id());
+    ASSERT_TRUE(itemA && itemB);
+    list.Refresh();
+    EXPECT_EQ(itemA, Find(list, a.Id()));
+    for (TProcessItem* added : list.Added()) EXPECT_TRUE(added != itemA && added != itemB);
+
+    a.End();
+    test::ProbeProcess c = test::ProbeProcess::Sleeper(1);
+    ASSERT_NE(0u, c.Id());
+    list.Refresh();
+    EXPECT_EQ(std::vector<TProcessItem*>{itemA}, removed);
+    EXPECT_EQ(nullptr, Find(list, a.Id()));
+    EXPECT_EQ(itemB, Find(list, b.Id()));
+    TProcessItem* itemC = Find(list, c.Id());
+    ASSERT_NE(nullptr, itemC);
+    EXPECT_EQ(std::vector<TProcessItem*>{itemC}, list.Added());
+    EXPECT_EQ(itemC, list.Find(c.Id(), itemC->CreationTime()));
+    EXPECT_EQ(nullptr, list.Find(c.Id(), itemC->CreationTime() + 1));
+}
+
+// An id names a new process once its own has ended: another start time (or, where there is
+// none, another file) is another item, and the old one is told as gone.
+TEST(ProcessList, ANewProcessUnderAnOldIdIsAnotherItem) {
+    const DWORD id = 0x7FFFFFF0;  // no process has it, so no path or icon is found
+    TProcessList list(nullptr, nullptr);
+    list.SetOSVersion(wvUnknown);
+    std::vector<DWORD> removed;
+    list.OnItemRemove = [&](TProcessItem& item) { removed.push_back(item.ProcessID()); };
+    auto entry = [&](uint64_t created, const char* file) {
+        TProcessSnapshotEntry e;
+        e.ProcessID = id;
+        e.CreationTime = created;
+        e.Threads = 1;
+        e.Priority = NORMAL_PRIORITY_CLASS;
+        e.ExeFile = file;
+        return std::vector<TProcessSnapshotEntry>{e};
+    };
+    list.Merge(entry(100, "old.exe"));
+    ASSERT_EQ(1, list.Count());
+    TProcessItem* first = list.Items(0);
+    EXPECT_EQ("old.exe", first->Path());
+    list.Merge(entry(100, "old.exe"));
+    EXPECT_EQ(first, list.Items(0));
+    EXPECT_TRUE(list.Added().empty());
+    const struct {
+        uint64_t created;
+        const char* file;
+    } successors[] = {{200, "old.exe"}, {200, "new.exe"}, {0, "new.exe"}, {0, "other.exe"}};
+    size_t expectRemoved = 0;
+    for (const auto& s : successors) {
+        list.Merge(entry(s.created, s.file));
+        ASSERT_EQ(1, list.Count());
+        EXPECT_EQ(std::vector<TProcessItem*>{list.Items(0)}, list.Added()) << s.created << s.file;
+        EXPECT_EQ(s.file, list.Items(0)->ProcessName());
+        EXPECT_EQ(s.created, list.Items(0)->CreationTime());
+        EXPECT_EQ(++expectRemoved, removed.size()) << "the old item was told: " << s.created << s.file;
     }
 }
 
@@ -121,12 +250,14 @@ TEST(ProcessList, OwnProgramIsNeverListedWhateverTheCaseOfItsPath) {
         std::string lower = probe;
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        std::string out = test::RunProbe("list 11", lower);
-        std::set<DWORD> listed = ListedIds(out);
-        EXPECT_TRUE(listed.count(GetCurrentProcessId())) << out;
-        EXPECT_TRUE(listed.count(other.Id())) << out;
-        EXPECT_FALSE(listed.count(upper.Id())) << out;
-        EXPECT_EQ(out.npos, UpperCaseAscii(out).find(UpperCaseAscii(probe))) << out;
+        for (const char* version : {"11", "0"}) {
+            std::string out = test::RunProbe(std::string("list ") + version, lower);
+            std::set<DWORD> listed = ListedIds(out);
+            EXPECT_TRUE(listed.count(GetCurrentProcessId())) << version << out;
+            EXPECT_TRUE(listed.count(other.Id())) << version << out;
+            EXPECT_FALSE(listed.count(upper.Id())) << version << out;
+            EXPECT_EQ(out.npos, UpperCaseAscii(out).find(UpperCaseAscii(probe))) << version << out;
+        }
     }
     test::RemoveFolderTree(folder);
 }
@@ -215,6 +346,35 @@ TEST(ProcessList, TerminateEndsARunningProgram) {
     EXPECT_FALSE(item.Terminate());
 }
 
+// An item acts only on its own process: never on this program, and not on a process that has
+// taken over its id (another start time).
+TEST(ProcessList, ItemsNeverActOnThisProgramOrOnAnotherLifeOfTheirId) {
+    TProcessList list(nullptr, nullptr);
+    list.SetOSVersion(wvUnknown);
+    TProcessItem self(&list, GetCurrentProcessId(), 1, NORMAL_PRIORITY_CLASS, 0, "self.exe", "self.exe");
+    EXPECT_FALSE(self.Terminate());
+
+    test::ProbeProcess probe = test::ProbeProcess::Sleeper(1);
+    ASSERT_NE(0u, probe.Id());
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(probe.Handle(), &created, &exited, &kernel, &user));
+    uint64_t life = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    TProcessItem earlier(&list, probe.Id(), 1, NORMAL_PRIORITY_CLASS, 0, kProbeName, kProbeName, life - 1);
+    int told = 0;
+    earlier.OnPriorityChange = [&](TProcessItem&) { ++told; };
+    earlier.SetPriority(IDLE_PRIORITY_CLASS);
+    EXPECT_EQ(0, told);
+    EXPECT_EQ(static_cast<DWORD>(NORMAL_PRIORITY_CLASS), GetPriorityClass(probe.Handle()));
+    EXPECT_FALSE(earlier.Terminate());
+    EXPECT_TRUE(probe.Running());
+
+    TProcessItem same(&list, probe.Id(), 1, NORMAL_PRIORITY_CLASS, 0, kProbeName, kProbeName, life);
+    same.SetPriority(IDLE_PRIORITY_CLASS);
+    EXPECT_EQ(static_cast<DWORD>(IDLE_PRIORITY_CLASS), GetPriorityClass(probe.Handle()));
+    EXPECT_TRUE(same.Terminate());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe.Handle(), 10000));
+}
+
 // A process nobody may open: on the NT family the debug privilege is tried (and put back
 // afterwards), on the 9x family not; Wine grants no bypass, so both fail and it lives on.
 TEST(ProcessList, TerminateOfAProtectedProcessFailsAndLeavesThePrivilegeAsItWas) {
@@ -244,61 +404,41 @@ TEST(ProcessList, TerminateOfAProtectedProcessFailsAndLeavesThePrivilegeAsItWas)
     CloseHandle(token);
 }
 
-TEST(ProcessList, RefreshKeepsOnlyTheFirstImage) {
-    test::ProbeProcess probe = test::ProbeProcess::Sleeper(1);
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 4);
-    ASSERT_NE(nullptr, images);
-    HICON generic = LoadIcon(nullptr, IDI_APPLICATION);
-    ASSERT_EQ(0, ImageList_AddIcon(images, generic));
+// Processes of one file share one icon; it is freed with the last item that shows it, and the
+// list's own copy of the generic icon with the list.
+TEST(ProcessList, IconsAreSharedByPathAndFreedWithTheirLastProcess) {
+    std::string folder = test::MakeTempFolder("icons");
+    std::string copy = folder + "qv_iconprobe.exe";
+    ASSERT_TRUE(CopyFileA(test::ProbePath().c_str(), copy.c_str(), FALSE));
+    HICON defaultIcon = nullptr, shared = nullptr, copyIcon = nullptr;
     {
-        TProcessList list(images, generic);
-        list.SetOSVersion(wvWinXP);
-        EXPECT_NE(nullptr, list.DefaultIcon());
-        EXPECT_NE(generic, list.DefaultIcon());  // a copy of its own
-        EXPECT_EQ(images, list.Images());
-        for (int round = 0; round < 3; ++round) {
-            list.Refresh();
-            EXPECT_EQ(1, ImageList_GetImageCount(images)) << round;
-            // What the page does: one image per item with an icon, after the first.
-            int added = 0;
-            for (int i = 0; i < list.Count(); ++i) {
-                if (HICON icon = list.Items(i)->Icon()) {
-                    EXPECT_EQ(1 + added++, ImageList_AddIcon(images, icon));
-                }
-            }
-            EXPECT_GT(added, 0);
-        }
-        EXPECT_GT(ImageList_GetImageCount(images), 1);  // the list leaves them until the next refresh
-    }
-    EXPECT_GT(ImageList_GetImageCount(images), 1);      // nor does destroying the list touch them
-    EXPECT_TRUE(ImageList_Destroy(images));
-}
-
-// Every refresh frees the icons of the items it replaces, and destroying the list frees the
-// last ones and its copy of the generic icon.
-TEST(ProcessList, RefreshesFreeTheIconsTheyReplace) {
-    test::ProbeProcess probe = test::ProbeProcess::Sleeper(1);
-    ASSERT_NE(0u, probe.Id());
-    std::vector<HICON> previous;
-    HICON defaultIcon = nullptr;
-    {
+        test::ProbeProcess a = test::ProbeProcess::Sleeper(1), b = test::ProbeProcess::Sleeper(1);
+        test::ProbeProcess c = test::ProbeProcess::Sleeper(1, 0, false, copy);
+        ASSERT_NE(0u, c.Id());
         TProcessList list(nullptr, LoadIcon(nullptr, IDI_APPLICATION));
-        list.SetOSVersion(wvWinXP);
+        list.SetOSVersion(wvUnknown);
         defaultIcon = list.DefaultIcon();
-        for (int round = 0; round < 12; ++round) {
-            list.Refresh();
-            std::vector<HICON> current;
-            for (int i = 0; i < list.Count(); ++i)
-                if (HICON icon = list.Items(i)->Icon()) current.push_back(icon);
-            ASSERT_FALSE(current.empty());
-            for (HICON icon : current) EXPECT_TRUE(test::IsLiveIcon(icon)) << round;
-            for (HICON icon : previous) EXPECT_FALSE(test::IsLiveIcon(icon)) << round;
-            previous = current;
-        }
+        list.Refresh();
+        ASSERT_TRUE(Find(list, a.Id()) && Find(list, b.Id()) && Find(list, c.Id()));
+        shared = Find(list, a.Id())->Icon();
+        copyIcon = Find(list, c.Id())->Icon();
+        ASSERT_TRUE(shared && copyIcon);
+        EXPECT_EQ(shared, Find(list, b.Id())->Icon()) << "one icon per path";
+        EXPECT_NE(shared, copyIcon);
+        list.Refresh();
+        EXPECT_EQ(shared, Find(list, a.Id())->Icon()) << "not looked up again";
+
+        a.End();
+        list.Refresh();
+        EXPECT_TRUE(test::IsLiveIcon(shared)) << "b still shows it";
+        c.End();
+        list.Refresh();
+        EXPECT_FALSE(test::IsLiveIcon(copyIcon)) << "freed with its last process";
         EXPECT_TRUE(test::IsLiveIcon(defaultIcon));
     }
-    for (HICON icon : previous) EXPECT_FALSE(test::IsLiveIcon(icon));
+    EXPECT_FALSE(test::IsLiveIcon(shared));
     EXPECT_FALSE(test::IsLiveIcon(defaultIcon));
+    test::RemoveFolderTree(folder);
 }
 
 TEST(ProcessList, PathSetterTakesTheNewIconAndTellsOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -61,8 +62,8 @@ protected:
         HICON generic = page->IconList.GetIcon(0);
         list = new TProcessList(page->IconList.Handle(), generic);
         DestroyIcon(generic);
-        // As on the NT family up to Server 2003: full paths from the module lists.
-        list->SetOSVersion(wvWinXP);
+        // As on every NT release after Server 2003, and on Wine by default.
+        list->SetOSVersion(wvUnknown);
         page->SetProcessList(list);
     }
     static void TearDownTestSuite() {
@@ -133,12 +134,7 @@ TEST(ProcessPageTexts, ColumnWidthsRoundHalvesToEven) {
 TEST_F(ProcessPage, BuiltWithItsControlsAndMenus) {
     const char* captions[] = {"Process", "Priority", "Memory Usage", "Path", "PID", "Threads"};
     ASSERT_EQ(6, View()->ColumnCount());
-    page->SizeColumns();
-    std::array<int, 6> widths = ProcessColumnWidths(View()->Width());
-    for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(captions[c], View()->ColumnCaption(c));
-        EXPECT_EQ(widths[static_cast<size_t>(c)], View()->ColumnWidth(c)) << c;
-    }
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(captions[c], View()->ColumnCaption(c));
     LONG style = GetWindowLongA(View()->Handle(), GWL_STYLE);
     EXPECT_EQ(LVS_REPORT, style & LVS_TYPEMASK);
     EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
@@ -171,38 +167,37 @@ TEST_F(ProcessPage, BuiltWithItsControlsAndMenus) {
     EXPECT_EQ(1, page->IconList.Count()) << "the generic program icon";
 }
 
-TEST_F(ProcessPage, FillShowsEveryProcessSortedWithOneImageEachAndFreesTheOldIcons) {
+TEST_F(ProcessPage, FillShowsEveryProcessSortedWithOneImagePerIcon) {
     test::ProbeProcess a = test::ProbeProcess::Sleeper(3, 8), b = test::ProbeProcess::Sleeper(2);
     ASSERT_NE(0u, a.Id());
     ASSERT_NE(0u, b.Id());
-    std::vector<HICON> previous;
     for (int pass = 0; pass < 3; ++pass) {
         unsigned fills = page->Fills();
         page->FillProcessView();
         EXPECT_EQ(fills + 1, page->Fills());
         ASSERT_EQ(list->Count(), View()->Count());
-        // Image 0 survives; each item with an icon adds exactly one.
-        EXPECT_EQ(1 + IconsOfItems(), page->IconList.Count()) << pass;
-        for (HICON old : previous) EXPECT_FALSE(test::IsLiveIcon(old)) << "the last fill's icons are freed";
-        previous.clear();
-
-        std::set<int> images;
+        std::map<HICON, int> imageOfIcon;
         for (int r = 0; r < View()->Count(); ++r) {
             auto* item = page->ItemOf(r);
             ASSERT_NE(nullptr, item);
             if (item->Icon()) {
-                previous.push_back(item->Icon());
                 EXPECT_GE(View()->ItemImage(r), 1);
-                EXPECT_TRUE(images.insert(View()->ItemImage(r)).second) << "one image per row";
+                auto seen = imageOfIcon.emplace(item->Icon(), View()->ItemImage(r));
+                EXPECT_EQ(seen.first->second, View()->ItemImage(r)) << "rows of one icon share its image";
             } else {
                 EXPECT_EQ(-1, View()->ItemImage(r));
             }
             EXPECT_EQ(r, View()->IndexOfData(item));
-            if (r > 0)
+            if (r > 0) {
                 EXPECT_LE(ui::CompareListTexts(View()->ItemText(r - 1, 0), View()->ItemText(r, 0), true), 0)
                     << "ascending by process name";
+            }
         }
+        std::set<int> images;
+        for (auto& i : imageOfIcon) EXPECT_TRUE(images.insert(i.second).second) << "one image per icon";
+        EXPECT_GE(page->IconList.Count(), 1 + static_cast<int>(imageOfIcon.size()));
     }
+    EXPECT_EQ(View()->ItemImage(RowOf(a.Id())), View()->ItemImage(RowOf(b.Id())));
 
     int row = RowOf(a.Id());
     ASSERT_GE(row, 0);
@@ -290,7 +285,10 @@ TEST_F(ProcessPage, MenusFollowTheFocusedRowAndKeepTheirMarksWithoutOne) {
     EXPECT_TRUE(page->Priority1->Enabled);
     EXPECT_TRUE(page->EndProcess1->Enabled);
 
-    page->FillProcessView();  // no row is focused after a fill
+    page->FillProcessView();
+    EXPECT_EQ(RowOf(open.Id()), View()->ItemFocused()) << "the focus stays on its process";
+    View()->SetSelected(-1);
+    View()->SetItemFocused(-1);
     ASSERT_EQ(-1, View()->ItemFocused());
     page->PopupMenu1Popup();
     page->PopupMenu2Popup();
@@ -303,19 +301,162 @@ TEST_F(ProcessPage, MenusFollowTheFocusedRowAndKeepTheirMarksWithoutOne) {
     page->RzButton3Click();
     EXPECT_EQ(rows, View()->Count());
 
-    // A process nobody may open: "Unknown", no mark, and a change it refuses shows nothing.
+    // A process nobody may open: the system's snapshot still tells its class and memory, and a
+    // change it refuses shows nothing.
     int row = RowOf(closed.Id());
     ASSERT_GE(row, 0);
-    EXPECT_EQ("Unknown", View()->ItemText(row, pcPriority));
-    EXPECT_EQ(FormatByteSize(0), View()->ItemText(row, pcMemory));
+    EXPECT_EQ("Normal", View()->ItemText(row, pcPriority));
+    EXPECT_NE(FormatByteSize(0), View()->ItemText(row, pcMemory));
     Focus(row);
     page->PopupMenu1Popup();
     page->PopupMenu2Popup();
-    EXPECT_EQ(none, Checks(first));
-    EXPECT_EQ(none, Checks(second));
+    const std::vector<bool> normal{false, false, false, true, false, false};
+    EXPECT_EQ(normal, Checks(first));
+    EXPECT_EQ(normal, Checks(second));
     std::vector<std::string> before = Column(pcPriority);
     page->Idle1Click();
     EXPECT_EQ(before, Column(pcPriority));
+}
+
+// A tick in the middle of things keeps the user's place: the selected process stays selected
+// and focused, and the scroll position holds, while other processes start and end.
+TEST_F(ProcessPage, SelectionFocusAndScrollSurviveARefreshWhileOthersComeAndGo) {
+    std::vector<test::ProbeProcess> probes;
+    for (int i = 0; i < 30; ++i) probes.push_back(test::ProbeProcess::Sleeper(1));
+    for (auto& p : probes) ASSERT_NE(0u, p.Id());
+    page->FillProcessView();
+    DWORD chosen = probes[5].Id();
+    Focus(RowOf(chosen));
+    SendMessageA(View()->Handle(), LVM_SCROLL, 0, 40);
+    int top = static_cast<int>(SendMessageA(View()->Handle(), LVM_GETTOPINDEX, 0, 0));
+    ASSERT_GT(top, 0) << "the list scrolled";
+    TProcessItem* item = page->ItemOf(RowOf(chosen));
+
+    DWORD ended = probes[1].Id();
+    probes[1].End();
+    probes[6].End();
+    probes.push_back(test::ProbeProcess::Sleeper(2));
+    page->FillProcessView();
+    EXPECT_EQ(-1, RowOf(ended));
+    EXPECT_GE(RowOf(probes.back().Id()), 0);
+    EXPECT_EQ(list->Count(), View()->Count());
+    int row = RowOf(chosen);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(row, View()->Selected());
+    EXPECT_EQ(row, View()->ItemFocused());
+    EXPECT_EQ(item, page->ItemOf(row)) << "the same item, not a new one";
+    EXPECT_EQ(top, static_cast<int>(SendMessageA(View()->Handle(), LVM_GETTOPINDEX, 0, 0)));
+}
+
+// Numbers sort as numbers, memory by bytes; the first click on a header sorts ascending, the
+// next on it descending; a refresh keeps the order the user chose.
+TEST_F(ProcessPage, ColumnsSortByTheirValuesAndTheFirstClickSortsAscending) {
+    std::vector<test::ProbeProcess> probes;
+    probes.push_back(test::ProbeProcess::Sleeper(12, 40));
+    probes.push_back(test::ProbeProcess::Sleeper(2, 4));
+    probes.push_back(test::ProbeProcess::Sleeper(9));
+    for (auto& p : probes) ASSERT_NE(0u, p.Id());
+    page->FillProcessView();
+    auto values = [](int column) {
+        std::vector<uint64_t> v;
+        for (int r = 0; r < View()->Count(); ++r) {
+            TProcessItem* item = page->ItemOf(r);
+            v.push_back(column == pcPID       ? item->ProcessID()
+                        : column == pcThreads ? static_cast<uint64_t>(item->ThreadCount())
+                                              : static_cast<uint64_t>(item->MemoryUsage()));
+        }
+        return v;
+    };
+    auto click = [](int column) {
+        NMLISTVIEW nm{};
+        nm.hdr.hwndFrom = View()->Handle();
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = column;
+        LRESULT result = 0;
+        View()->HandleNotify(&nm.hdr, result);
+    };
+    for (int column : {pcPID, pcThreads, pcMemory}) {
+        click(column);
+        std::vector<uint64_t> up = values(column);
+        EXPECT_TRUE(std::is_sorted(up.begin(), up.end())) << column;
+        EXPECT_TRUE(page->SortAscending());
+        click(column);
+        std::vector<uint64_t> down = values(column);
+        EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend())) << column;
+        page->FillProcessView();
+        down = values(column);
+        EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend())) << "kept across a refresh: " << column;
+    }
+    // The names: the first click is ascending too, although the rows came ascending already.
+    click(pcProcess);
+    EXPECT_TRUE(page->SortAscending());
+    for (int r = 1; r < View()->Count(); ++r)
+        EXPECT_LE(ui::CompareListTexts(View()->ItemText(r - 1, 0), View()->ItemText(r, 0), true), 0);
+}
+
+TEST_F(ProcessPage, ColumnsAreWideEnoughForTheirCaptionAndValues) {
+    page->SizeColumns();
+    auto width = [](const std::string& text) {
+        return static_cast<int>(
+            SendMessageA(View()->Handle(), LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    };
+    const std::pair<int, std::vector<std::string>> columns[] = {
+        {pcPriority, {"Priority", "Above Normal", "Below Normal"}},
+        {pcMemory, {"Memory Usage", FormatByteSize(1023.99 * 1048576), FormatByteSize(999.99 * 1024)}},
+        {pcPID, {"PID", "9999999"}},
+        {pcThreads, {"Threads", "9999"}},
+    };
+    int total = 0;
+    for (int c = 0; c < 6; ++c) total += View()->ColumnWidth(c);
+    for (const auto& c : columns)
+        for (const std::string& text : c.second) EXPECT_GT(View()->ColumnWidth(c.first), width(text) + 8) << text;
+    EXPECT_LE(total, View()->Width()) << "the columns still fit the list";
+    EXPECT_GT(View()->ColumnWidth(pcPath), 100);
+    EXPECT_GT(View()->ColumnWidth(pcProcess), 100);
+}
+
+// A choice from a menu goes to the process the menu was opened for; when that one has ended by
+// then (a tick came while the menu was open), nothing is changed.
+TEST_F(ProcessPage, AMenuChoiceActsOnTheProcessItWasOpenedFor) {
+    test::ProbeProcess target = test::ProbeProcess::Sleeper(1), other = test::ProbeProcess::Sleeper(1);
+    ASSERT_NE(0u, target.Id());
+    ASSERT_NE(0u, other.Id());
+    page->FillProcessView();
+    // A tick while the menu is open (and the process lives on): the choice reaches it.
+    Focus(RowOf(target.Id()));
+    test::WhenMenuOpens([](HWND) { page->FillProcessView(); }, {VK_DOWN, VK_RETURN});
+    page->RzMenuButton1->DropDown();
+    EXPECT_EQ(static_cast<DWORD>(HIGH_PRIORITY_CLASS), GetPriorityClass(target.Handle()));
+
+    // The process ends during the menu and its row goes; the focus moves to another row.
+    ASSERT_TRUE(SetPriorityClass(target.Handle(), NORMAL_PRIORITY_CLASS));
+    page->FillProcessView();
+    Focus(RowOf(target.Id()));
+    const DWORD targetID = target.Id();
+    std::map<DWORD, DWORD> before;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, list->Items(i)->ProcessID())) {
+            before[list->Items(i)->ProcessID()] = GetPriorityClass(h);
+            CloseHandle(h);
+        }
+    }
+    test::WhenMenuOpens(
+        [&](HWND) {
+            target.End();
+            page->FillProcessView();
+            if (View()->Count() > 0) View()->SetSelected(0);
+        },
+        {VK_DOWN, VK_RETURN});
+    page->RzMenuButton1->DropDown();
+    for (auto& p : before) {
+        if (p.first == targetID) continue;
+        if (HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, p.first)) {
+            EXPECT_EQ(p.second, GetPriorityClass(h)) << "process " << p.first << " was not chosen";
+            CloseHandle(h);
+        }
+    }
+    EXPECT_EQ(-1, RowOf(targetID));
 }
 
 TEST_F(ProcessPage, TheRealMenusRunTheirPopupStepsAndHandlers) {

@@ -2,6 +2,8 @@
 // selected, on its timer only while shown, and its list gone at close-down.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/ui/Application.h"
 #include "quorvane/shell/MainUnit.h"
 #include "tests/processes/ProbeProcess.h"
@@ -40,8 +42,11 @@ TEST(ProcessPageWindow, SetUpFillsSelectingRefreshesAndTheTimerRunsOnlyWhileShow
     EXPECT_EQ(f.ProcessList->Count(), page.RzListView1->Count());
     EXPECT_EQ(f.ProcessList->OSVersion(), ReadProcessListVersion());
     EXPECT_NE(nullptr, f.ProcessList->DefaultIcon());
-    std::array<int, 6> widths = ProcessColumnWidths(page.RzListView1->Width());
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(widths[static_cast<size_t>(c)], page.RzListView1->ColumnWidth(c));
+    int total = 0;
+    for (int c = 0; c < 6; ++c) total += page.RzListView1->ColumnWidth(c);
+    EXPECT_LE(total, page.RzListView1->Width());
+    EXPECT_GT(page.RzListView1->ColumnWidth(pcMemory), ProcessColumnWidths(page.RzListView1->Width())[pcMemory])
+        << "widened for its values";
     EXPECT_FALSE(f.ProcessTimer.Enabled());
 
     // A process started now shows as soon as the page is selected, without waiting for a tick.
@@ -53,11 +58,13 @@ TEST(ProcessPageWindow, SetUpFillsSelectingRefreshesAndTheTimerRunsOnlyWhileShow
     EXPECT_TRUE(f.ProcessTimer.Enabled());
     EXPECT_EQ(2u, page.Fills());
     EXPECT_GE(RowOf(f, probe.Id()), 0);
+    EXPECT_EQ(-1, RowOf(f, GetCurrentProcessId())) << "the program itself is never listed";
     EXPECT_EQ(1 + [&] {
-        int n = 0;
-        for (int i = 0; i < f.ProcessList->Count(); ++i) n += f.ProcessList->Items(i)->Icon() != nullptr;
-        return n;
-    }(), page.IconList.Count());
+        std::set<HICON> icons;
+        for (int i = 0; i < f.ProcessList->Count(); ++i)
+            if (HICON icon = f.ProcessList->Items(i)->Icon()) icons.insert(icon);
+        return static_cast<int>(icons.size());
+    }(), page.IconList.Count()) << "one image per icon";
 
     // The timer's ticks fill the page (a short period here, so that one comes soon).
     f.ProcessTimer.SetInterval(20);

@@ -1,0 +1,82 @@
+// What the main window costs while it sits on the Process page with N extra processes running:
+// the processor time (user + system) of this process over S seconds of its message loop, read
+// from the kernel's own account of it, and its share of one core. "memory" leaves it on the
+// Memory page instead, where the Process page's timer is off: the difference is the page's.
+//   wine build/test/bin/process_idle_bench.exe [extra-processes=100] [seconds=60] [process|memory]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/processes/BenchSupport.h"
+#include "common/ui/Application.h"
+#include "quorvane/shell/MainUnit.h"
+
+namespace {
+// utime + stime of this process in clock ticks, from the host's /proc through Wine's Z: drive;
+// -1 where there is no such file.
+long long HostProcessorTicks() {
+    std::ifstream in("Z:\\proc\\self\\stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return -1;
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+void RunMessageLoopFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (DWORD elapsed = 0; elapsed < milliseconds; elapsed = GetTickCount() - start) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int extra = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    const bool processPage = !(argc > 3 && std::string(argv[3]) == "memory");
+    std::vector<qv::test::ProbeProcess> probes;
+    if (!qv::bench::StartProbes(extra, probes)) return 1;
+    qv::ui::Application().Initialize();
+    qv::quorvane::TMainForm form;
+    form.Show();
+    const int page = processPage ? qv::quorvane::piProcess : qv::quorvane::piMemory;
+    RECT r = form.RzGroupBar1->ItemRect(0, page);
+    SendMessageA(form.RzGroupBar1->Handle(), WM_LBUTTONUP, 0,
+                 MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    if (form.JvPageList1->ActivePageIndex() != page) {
+        std::printf("the page did not open\n");
+        return 1;
+    }
+    RunMessageLoopFor(3000);  // settle: the splash, the first ticks
+    const long long before = HostProcessorTicks();
+    const unsigned fillsBefore = form.ProcessPage->Fills();
+    RunMessageLoopFor(static_cast<DWORD>(seconds) * 1000);
+    const long long after = HostProcessorTicks();
+    const unsigned fills = form.ProcessPage->Fills() - fillsBefore;
+    if (before < 0 || after < 0) {
+        std::printf("no processor account readable\n");
+        return 1;
+    }
+    const double ticksPerSecond = 100.0;  // USER_HZ on Linux
+    const double used = static_cast<double>(after - before) / ticksPerSecond;
+    std::printf("%s page, %d extra processes, %d rows, %u fills in %d s: %.2f s of processor time, %.3f %% of a core\n",
+                processPage ? "Process" : "Memory", extra, form.ProcessPage->RzListView1->Count(), fills, seconds, used, used * 100.0 / seconds);
+    form.Close();
+    return 0;
+}
