@@ -225,7 +225,7 @@ void TProcessPage::RemoveRow(TProcessItem& item) {
 }
 
 int TProcessPage::TakeImage(HICON icon) {
-    if (!icon) return -1;
+    if (!icon) return 0;  // a file without an icon of its own shows the generic application icon
     auto shown = images_.find(icon);
     if (shown != images_.end()) {
         ++shown->second.Rows;

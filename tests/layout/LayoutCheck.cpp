@@ -143,7 +143,7 @@ struct Walker {
                 if (IsWindowVisible(c) && r.top < need.cy && r.left < MulDiv(10, ScreenDpi(), 96) + need.cx)
                     Fault(c, "covers the caption of its group");
             }
-        } else if (cls == "SysListView32" && !Listed(rules.UncheckedColumns, NameOf(h))) {
+        } else if (cls == "SysListView32") {
             CheckColumns(h);
         }
     }
@@ -157,6 +157,12 @@ struct Walker {
             if (need.cx > room)
                 Fault(h, "line \"" + line + "\" needs " + std::to_string(need.cx) + " px, has " + std::to_string(room));
         }
+    }
+
+    bool Clipped(HWND list, const std::string& title) const {
+        for (const auto& c : rules.ClippedColumns)
+            if (c.first == NameOf(list) && c.second == title) return true;
+        return false;
     }
 
     void CheckColumns(HWND h) {
@@ -194,7 +200,7 @@ struct Walker {
                     widestText = cell;
                 }
             }
-            if (widest > width)
+            if (widest > width && !Clipped(h, title))
                 Fault(h, "column \"" + title + "\" is " + std::to_string(width) + " px, \"" + widestText + "\" needs " +
                              std::to_string(widest));
         }

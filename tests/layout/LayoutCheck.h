@@ -15,8 +15,9 @@ struct LayoutRules {
     std::vector<std::pair<std::string, std::string>> AllowedOverlaps;
     // Containers whose children may reach past their client area (scrolled content).
     std::vector<std::string> ScrolledContainers;
-    // List views whose columns follow a width rule of their own that this check does not hold.
-    std::vector<std::string> UncheckedColumns;
+    // Columns (list name, header text) whose values may be cut short with an ellipsis, such as
+    // full paths: their header must fit, their values need not.
+    std::vector<std::pair<std::string, std::string>> ClippedColumns;
 };
 
 // One line per fault: "where: what". Empty when everything fits.

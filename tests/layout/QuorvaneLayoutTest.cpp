@@ -25,10 +25,9 @@ namespace {
 constexpr uint64_t MB = 1048576;
 
 // The click spots lie over the buttons painted in the header picture; the special folders'
-// rows scroll. The Process page's columns are shares of the list's width ("Memory Usage" and
-// "Threads" get 10 % each, narrower than their headers): that rule is the Process page's own.
+// rows scroll; a process's full path may be longer than its column.
 const test::LayoutRules kMainRules{
-    {{"Label3", "Image1"}, {"Label8", "Image1"}}, {"RzScrollBox1"}, {"RzListView1"}};
+    {{"Label3", "Image1"}, {"Label8", "Image1"}}, {"RzScrollBox1"}, {{"RzListView1", "Path"}}};
 
 void Settle() {
     for (int i = 0; i < 5; ++i) {

@@ -185,7 +185,7 @@ TEST_F(ProcessPage, FillShowsEveryProcessSortedWithOneImagePerIcon) {
                 auto seen = imageOfIcon.emplace(item->Icon(), View()->ItemImage(r));
                 EXPECT_EQ(seen.first->second, View()->ItemImage(r)) << "rows of one icon share its image";
             } else {
-                EXPECT_EQ(-1, View()->ItemImage(r));
+                EXPECT_EQ(0, View()->ItemImage(r)) << "a file without an icon shows the generic one";
             }
             EXPECT_EQ(r, View()->IndexOfData(item));
             if (r > 0) {
