@@ -29,6 +29,13 @@ TProcessItem* Find(const TProcessList& list, DWORD pid) {
     return nullptr;
 }
 
+// The list read as a system of version byte v reads it, and the item of that process in it.
+TProcessItem* ListedAs(TProcessList& list, TWindowsVersion v, DWORD pid) {
+    list.SetOSVersion(v);
+    list.Refresh();
+    return Find(list, pid);
+}
+
 std::set<DWORD> ListedIds(const std::string& probeOutput) {
     std::set<DWORD> ids;
     std::istringstream in(probeOutput);
@@ -68,10 +75,7 @@ TEST(ProcessList, StartedProgramIsListedWithItsDetails) {
     ASSERT_NE(0u, probe.Id());
     for (TWindowsVersion v : {wvWinXP, wvUnknown, wvWin2003}) {
         TProcessList list(nullptr, nullptr);
-        list.SetOSVersion(v);
-        list.Refresh();
-
-        TProcessItem* item = Find(list, probe.Id());
+        TProcessItem* item = ListedAs(list, v, probe.Id());
         ASSERT_NE(nullptr, item) << int(v);
         EXPECT_EQ(kProbeName, item->ProcessName()) << int(v);
         EXPECT_TRUE(SameTextAscii(test::ProbePath(), item->Path())) << item->Path();
@@ -95,9 +99,7 @@ TEST(ProcessList, OnTheNineXFamilyThePathIsTheSnapshotText) {
     ASSERT_NE(0u, probe.Id());
     for (TWindowsVersion v : {wvWin98, wvWinME}) {
         TProcessList list(nullptr, nullptr);
-        list.SetOSVersion(v);
-        list.Refresh();
-        TProcessItem* item = Find(list, probe.Id());
+        TProcessItem* item = ListedAs(list, v, probe.Id());
         ASSERT_NE(nullptr, item) << int(v);
         EXPECT_EQ(kProbeName, item->ProcessName()) << int(v);
         EXPECT_EQ(kProbeName, item->Path()) << int(v);
@@ -112,9 +114,7 @@ TEST(ProcessList, RefreshReadsEachPriorityClassAndTellsTheChange) {
     ASSERT_NE(0u, probe.Id());
     for (TWindowsVersion v : {wvUnknown, wvWin98SE}) {
         TProcessList list(nullptr, nullptr);
-        list.SetOSVersion(v);
-        list.Refresh();
-        TProcessItem* item = Find(list, probe.Id());
+        TProcessItem* item = ListedAs(list, v, probe.Id());
         ASSERT_NE(nullptr, item);
         int told = 0;
         item->OnPriorityChange = [&](TProcessItem&) { ++told; };

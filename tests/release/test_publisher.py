@@ -16,17 +16,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import publish_updates  # noqa: E402
 import update_key_resource  # noqa: E402
+from release_ini import LIST_SECTION  # noqa: E402
 from static_server import StaticServer  # noqa: E402
 BASE = "http://127.0.0.1:8123"
 LIST = os.path.join("downloads", "updates", "quorvane", "quorvane.xml")
 
-GOOD_INI = """\
-[list]
-name = Quorvane update list
-productname = Quorvane
-productversion = 5.1.1
-terminate =
-terminatemsg =
+GOOD_INI = LIST_SECTION + """\
 
 [Quorvane.exe]
 version = 5.1.1

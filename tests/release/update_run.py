@@ -15,6 +15,7 @@ import sys
 import re
 import tempfile
 
+from release_ini import LIST_SECTION
 from static_server import StaticServer
 
 # The test changes keys below this one and puts the whole branch back as it found it.
@@ -23,13 +24,7 @@ SETTINGS = BRANCH + r"\Quorvane\Settings"
 VERSIONS = SETTINGS + r"\VersionControl"
 TIDEWELL = SETTINGS + r"\Tidewell"
 
-RELEASE_INI = """\
-[list]
-name = Quorvane update list
-productname = Quorvane
-productversion = 5.1.1
-terminate =
-terminatemsg =
+RELEASE_INI = LIST_SECTION + """\
 
 [Quorvane.chm]
 version = 5.1.1
