@@ -1,14 +1,12 @@
 // What the main window costs while it sits on the Process page with N extra processes running:
-// the processor time (user + system) of this process over S seconds of its message loop, read
-// from the kernel's own account of it, and its share of one core. "memory" leaves it on the
-// Memory page instead, where the Process page's timer is off: the difference is the page's.
+// the processor time (user + system) of this process over S seconds of its message loop, as the
+// system accounts it, and its share of one core. "memory" leaves it on the Memory page instead,
+// where the Process page's timer is off: the difference is the page's.
 //   wine build/test/bin/process_idle_bench.exe [extra-processes=100] [seconds=60] [process|memory]
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bench/processes/BenchSupport.h"
@@ -16,21 +14,15 @@
 #include "quorvane/shell/MainUnit.h"
 
 namespace {
-// utime + stime of this process in clock ticks, from the host's /proc through Wine's Z: drive;
-// -1 where there is no such file.
-long long HostProcessorTicks() {
-    std::ifstream in("Z:\\proc\\self\\stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return -1;
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::atoll(field.c_str());
-        if (i == 15) stime = std::atoll(field.c_str());
-    }
-    return utime + stime;
+// User plus kernel time of this process in seconds, as the system accounts it (under Wine, from
+// the host's record of this process's threads). The host's "/proc/self/stat" read through Z: is
+// not this process's record: its figures grew while this process slept in its message loop,
+// where the host's record of this process, read from outside, stood still.
+double ProcessorSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
 void RunMessageLoopFor(DWORD milliseconds) {
@@ -64,17 +56,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     RunMessageLoopFor(3000);  // settle: the splash, the first ticks
-    const long long before = HostProcessorTicks();
+    const double before = ProcessorSeconds();
     const unsigned fillsBefore = form.ProcessPage->Fills();
     RunMessageLoopFor(static_cast<DWORD>(seconds) * 1000);
-    const long long after = HostProcessorTicks();
+    const double after = ProcessorSeconds();
     const unsigned fills = form.ProcessPage->Fills() - fillsBefore;
     if (before < 0 || after < 0) {
         std::printf("no processor account readable\n");
         return 1;
     }
-    const double ticksPerSecond = 100.0;  // USER_HZ on Linux
-    const double used = static_cast<double>(after - before) / ticksPerSecond;
+    const double used = after - before;
     std::printf("%s page, %d extra processes, %d rows, %u fills in %d s: %.2f s of processor time, %.3f %% of a core\n",
                 processPage ? "Process" : "Memory", extra, form.ProcessPage->RzListView1->Count(), fills, seconds, used, used * 100.0 / seconds);
     form.Close();
