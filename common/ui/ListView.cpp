@@ -142,11 +142,12 @@ void TListView::SetData(int row, void* data) {
     SendMessageA(hwnd_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+// One message: the list walks its own rows, not one message per row.
 int TListView::IndexOfData(const void* data) const {
-    int n = Count();
-    for (int i = 0; i < n; ++i)
-        if (Data(i) == data) return i;
-    return -1;
+    LVFINDINFOA find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(data);
+    return static_cast<int>(SendMessageA(hwnd_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 int TListView::ItemFocused() const {

@@ -44,7 +44,15 @@ void TScope::SetInterval(int units) {
     timer_.SetInterval(static_cast<UINT>(interval_) * 10);
 }
 
-void TScope::SetActive(bool on) { timer_.SetEnabled(on); }
+void TScope::SetActive(bool on) {
+    active_ = on;
+    timer_.SetEnabled(on && ownTimer_);
+}
+
+void TScope::SetOwnTimer(bool on) {
+    ownTimer_ = on;
+    timer_.SetEnabled(active_ && ownTimer_);
+}
 
 void TScope::SetBaseLine(int percent) {
     baseLine_ = percent;

@@ -1,7 +1,8 @@
 // The scrolling strip chart: every interval the picture moves 2 pixels to the left and the line
 // is extended to its current level (percent of the height from the bottom); a grid that moves
-// with the picture and a red base line at a fixed level lie behind it. Painted double-buffered
-// by its own timer.
+// with the picture and a red base line at a fixed level lie behind it. Painted double-buffered;
+// moved by its own timer, or by its owner's Step calls where the owner has a timer of the same
+// period already.
 #pragma once
 #include <deque>
 
@@ -19,7 +20,10 @@ public:
     int Interval() const { return interval_; }
     // Moving or standing still.
     void SetActive(bool on);
-    bool Active() const { return timer_.Enabled(); }
+    bool Active() const { return active_; }
+    // Off: the chart keeps no timer; its owner calls Step once per interval while it is active.
+    // Each timer of its own wakes the sleeping program once more per interval.
+    void SetOwnTimer(bool on);
     // The line's level in percent (kept within 0 to 100 when drawn); shows at the next move.
     void SetPosition(int percent) { position_ = percent; }
     int Position() const { return position_; }
@@ -50,6 +54,8 @@ private:
     void Draw(HDC dc, int w, int h) const;
     TTimer timer_;
     int interval_ = 100;
+    bool active_ = false;
+    bool ownTimer_ = true;
     int position_ = 0;
     int baseLine_ = 0;
     int steps_ = 0;

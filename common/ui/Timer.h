@@ -21,6 +21,8 @@ public:
     UINT Interval() const { return interval_; }
     void SetEnabled(bool on);
     bool Enabled() const { return enabled_; }
+    // A running timer starts its countdown again from now.
+    void Restart() { Update(); }
 
     std::function<void(TTimer* sender)> OnTimer;
 

@@ -11,7 +11,7 @@
 namespace qv::quorvane {
 
 namespace {
-constexpr int kScopeInterval = 100;  // in 10 ms: one move a second
+constexpr int kScopeInterval = 100;  // in 10 ms: one move a second, the processor tick's period
 constexpr int kGraphTop = 18;        // below a group's caption
 constexpr int kRowHeight = 20;
 constexpr DWORD kCopySettleMs = 500;  // lets the closed menu's remains vanish from the screen
@@ -74,6 +74,7 @@ ui::TScope* TMemoryMonitor::AddGraph(ui::TWinControl* group, const char* name, i
                                      int height, int baseLine, ui::TPopupMenu& menu) {
     auto* scope = group->Add<ui::TScope>(name, left, top, width, height);
     scope->SetInterval(kScopeInterval);
+    scope->SetOwnTimer(false);  // the processor tick moves the graphs
     scope->SetBaseLine(baseLine);
     menu.Add(std::string("CopytoClipboard_") + name, "&Copy to Clipboard",
              [this, scope](ui::TMenuItem*) { CopyGraphToClipboard(scope); });
@@ -147,11 +148,15 @@ void TMemoryMonitor::ProcessorTick() {
         ShowPercent(RzProgressBar4, usage);
         usage = RzProgressBar4->Percent();
     }
+    // The graphs move on this tick, once a second, each to the level it has now; the processor
+    // graphs from the tick after their first level on.
     for (ui::TScope* scope : {JvSimScope2, JvSimScope3}) {
         if (!scope) continue;
         scope->SetPosition(usage);
+        if (scope->Active()) scope->Step();
         scope->SetActive(true);
     }
+    if (JvSimScope1->Active()) JvSimScope1->Step();
 }
 
 void TMemoryMonitor::SetRunningProcesses(int count) { Label31->SetCaption(std::to_string(count)); }

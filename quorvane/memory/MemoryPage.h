@@ -31,7 +31,8 @@ public:
     void Setup();
     // The memory tick, low-memory test excepted (the main window runs that after it).
     void MemoryTick();
-    // The processor tick: the bar and both processor graphs, which start scrolling at the first.
+    // The processor tick (once a second): the bar and both processor graphs, which start
+    // scrolling at the first; it moves all three graphs, which have no timers of their own.
     void ProcessorTick();
     // "Running Processes:".
     void SetRunningProcesses(int count);

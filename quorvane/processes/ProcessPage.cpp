@@ -191,11 +191,15 @@ void TProcessPage::SizeColumns() {
 void TProcessPage::FillProcessView() {
     if (!list_) return;
     THourGlass wait;
-    RzListView1->BeginUpdate();
-    struct EndUpdate {
-        ui::TListView* view;
-        ~EndUpdate() { view->EndUpdate(); }
-    } endUpdate{RzListView1};
+    struct EndOfFill {
+        TProcessPage* page;
+        ~EndOfFill() {
+            page->filling_ = false;
+            if (page->paintingHeld_) page->RzListView1->EndUpdate();
+            page->paintingHeld_ = false;
+        }
+    } endOfFill{this};
+    filling_ = true;
     resort_ = false;
     list_->Refresh();  // rows of ended processes go through OnItemRemove, changes through the items' events
     ++fills_;
@@ -203,7 +207,14 @@ void TProcessPage::FillProcessView() {
     if (resort_ || !list_->Added().empty()) SortRows();
 }
 
+void TProcessPage::HoldPaintingForFill() {
+    if (!filling_ || paintingHeld_) return;
+    paintingHeld_ = true;
+    RzListView1->BeginUpdate();
+}
+
 void TProcessPage::AddRow(TProcessItem& item) {
+    HoldPaintingForFill();
     int row = RzListView1->AddItem({item.ProcessName(), PriorityText(item.Priority()),
                                     FormatByteSize(static_cast<double>(item.MemoryUsage())), item.Path(),
                                     UIntToStr(item.ProcessID()), IntToStr(item.ThreadCount())},
@@ -220,6 +231,7 @@ void TProcessPage::AddRow(TProcessItem& item) {
 void TProcessPage::RemoveRow(TProcessItem& item) {
     int row = RzListView1->IndexOfData(&item);
     if (row < 0) return;  // ended through "End Process" already
+    HoldPaintingForFill();
     DropImage(RzListView1->ItemImage(row));
     RzListView1->Delete(row);
 }

@@ -102,6 +102,9 @@ private:
     int TakeImage(HICON icon);
     void DropImage(int image);
     void SortRows();
+    // During a fill: the list stops painting until the fill ends, once rows come or go (each
+    // moves the rows below it). A fill that only changes cells repaints just those cells.
+    void HoldPaintingForFill();
     int CompareItems(const TProcessItem& a, const TProcessItem& b) const;
     // The item a menu acts on: the one it was opened for, else the focused row's.
     TProcessItem* TargetItem() const;
@@ -121,6 +124,8 @@ private:
     bool sortAscending_ = true;
     bool userSorted_ = false;  // the first click on any header sorts ascending
     bool resort_ = false;
+    bool filling_ = false;
+    bool paintingHeld_ = false;
     // The process a menu was opened for, for the length of the menu (the timer ticks meanwhile).
     bool menuOpen_ = false;
     DWORD menuProcess_ = 0;

@@ -118,7 +118,12 @@ void TOptionsPage::LoadRefreshRate() {
         return;
     }
     RzComboBox1->SetItemIndex(index);
+    SetRefreshInterval(index);
+}
+
+void TOptionsPage::SetRefreshInterval(int index) {
     memoryTimer_.SetInterval(RefreshIntervalMs(index));
+    if (OnRefreshRate) OnRefreshRate();
 }
 
 void TOptionsPage::RzCheckBox1Click() {
@@ -141,7 +146,7 @@ void TOptionsPage::RzComboBox1Change() {
     int index = RzComboBox1->ItemIndex();
     if (index < 0) return;
     if (settings_) settings_->SetAutoRefreshInterval(index);
-    memoryTimer_.SetInterval(RefreshIntervalMs(index));
+    SetRefreshInterval(index);
 }
 
 }  // namespace qv::quorvane

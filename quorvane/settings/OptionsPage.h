@@ -27,6 +27,10 @@ public:
     // startWash. The options object comes later (AttachSettings): the shortcut is loaded first.
     TOptionsPage(ui::TWinControl* page, HWND mainWindow, ui::TTimer& memoryTimer, std::function<void()> startWash);
 
+    // Runs each time the refresh rate is put on the memory timer (which starts its countdown
+    // again then).
+    std::function<void()> OnRefreshRate;
+
     ui::TGroupBox* RzGroupBox9;  // "Program Options"
     ui::TCheckBox* RzCheckBox1;  // "Load Quorvane at Windows startup"
     ui::TCheckBox* RzCheckBox2;  // "Start Quorvane in system tray"
@@ -71,6 +75,7 @@ private:
     void ActivateShortcut(TShortCut code);
     TSettings* settings_ = nullptr;
     ui::TTimer& memoryTimer_;
+    void SetRefreshInterval(int index);
     std::function<void()> startWash_;
 };
 

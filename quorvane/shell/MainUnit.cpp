@@ -119,6 +119,10 @@ void TMainForm::BuildWindow() {
     SystemPage = std::make_unique<TSystemPage>(System, Handle());
     BuildCpuUsageGroups(SystemPage->CpuUsageArea);
     OptionsPage = std::make_unique<TOptionsPage>(Options, Handle(), MemoryTimer, [this] { StartMemoryWash(); });
+    // The two monitor timers count from the same moment: a memory tick that falls on a whole
+    // second comes in the same wake of the program as the processor tick (every other one at the
+    // default 500 ms), rather than in a wake of its own.
+    OptionsPage->OnRefreshRate = [this] { CPUTimer.Restart(); };
 }
 
 // The processor monitor builds "CPU Usage History" and "CPU Usage" into the CPU tab's area here.

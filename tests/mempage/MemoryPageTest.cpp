@@ -14,6 +14,7 @@
 #include "quorvane/memory/MemoryFigures.h"
 #include "quorvane/sysinfo/WindowsFacts.h"
 #include "tests/monitor/FakeProbe.h"
+#include "tests/support/MessagePump.h"
 
 using namespace qv;
 using namespace qv::quorvane;
@@ -166,6 +167,23 @@ TEST_F(MonitorOnAWindow, ProcessorTickFeedsTheBarAndBothGraphs) {
     EXPECT_EQ(70, monitor->JvSimScope2->Position());
     EXPECT_EQ(70, monitor->JvSimScope3->Position());
     EXPECT_FALSE(monitor->JvSimScope1->Active()) << "the processor tick leaves the memory graph alone";
+    EXPECT_EQ(0, monitor->JvSimScope1->Steps());
+}
+
+// The graphs have no timers of their own (each would wake the sleeping program once more a
+// second): the processor tick moves every moving graph once, the processor graphs from the tick
+// after their first level on, and nothing else moves them.
+TEST_F(MonitorOnAWindow, EachProcessorTickMovesEachMovingGraphOnce) {
+    test::HostForm cpuTab(600, 200);
+    monitor->BuildCpuTabGroups(&cpuTab);
+    monitor->Setup();
+    ui::TScope* const graphs[] = {monitor->JvSimScope1, monitor->JvSimScope2, monitor->JvSimScope3};
+    monitor->ProcessorTick();
+    for (ui::TScope* g : graphs) EXPECT_EQ(g == monitor->JvSimScope1 ? 1 : 0, g->Steps()) << g->Name();
+    monitor->ProcessorTick();
+    for (ui::TScope* g : graphs) EXPECT_EQ(g == monitor->JvSimScope1 ? 2 : 1, g->Steps()) << g->Name();
+    test::PumpMessagesUntil([] { return false; }, 1200);  // longer than a graph's interval
+    for (ui::TScope* g : graphs) EXPECT_EQ(g == monitor->JvSimScope1 ? 2 : 1, g->Steps()) << g->Name();
 }
 
 TEST_F(MonitorOnAWindow, ProcessorTickWithoutTheCpuTabFeedsTheMemoryPageGraph) {

@@ -348,6 +348,37 @@ TEST_F(ProcessPage, SelectionFocusAndScrollSurviveARefreshWhileOthersComeAndGo) 
     EXPECT_EQ(top, static_cast<int>(SendMessageA(View()->Handle(), LVM_GETTOPINDEX, 0, 0)));
 }
 
+// A fill in which no process comes or goes repaints the cells that changed, not the whole list:
+// a whole repaint every ten seconds flickered and was most of what the idle page cost.
+TEST_F(ProcessPage, AFillWithoutNewOrEndedProcessesLeavesUnchangedRowsPainted) {
+    std::vector<test::ProbeProcess> probes;
+    for (int i = 0; i < 3; ++i) probes.push_back(test::ProbeProcess::Sleeper(1));
+    for (auto& p : probes) ASSERT_NE(0u, p.Id());
+    page->FillProcessView();
+    HWND view = View()->Handle();
+    UpdateWindow(view);
+    RECT any;
+    ASSERT_FALSE(GetUpdateRect(view, &any, FALSE)) << "all painted before the fill";
+
+    page->FillProcessView();
+    HRGN dirty = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(view, dirty, FALSE);
+    int rows = 0, repainted = 0;
+    for (int r = 0; r < View()->Count(); ++r) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        if (!SendMessageA(view, LVM_GETITEMRECT, r, reinterpret_cast<LPARAM>(&bounds))) continue;
+        RECT client;
+        GetClientRect(view, &client);
+        if (bounds.bottom <= client.top || bounds.top >= client.bottom) continue;  // scrolled away
+        ++rows;
+        if (RectInRegion(dirty, &bounds)) ++repainted;
+    }
+    DeleteObject(dirty);
+    ASSERT_GT(rows, 3);
+    EXPECT_LT(repainted, rows) << "only rows whose cells changed are repainted";
+}
+
 // Numbers sort as numbers, memory by bytes; the first click on a header sorts ascending, the
 // next on it descending; a refresh keeps the order the user chose.
 TEST_F(ProcessPage, ColumnsSortByTheirValuesAndTheFirstClickSortsAscending) {

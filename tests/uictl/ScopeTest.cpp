@@ -98,6 +98,18 @@ TEST_F(ScopeTest, ItsTimerMovesThePictureOnlyWhileActive) {
     EXPECT_EQ(steps, scope->Steps());
 }
 
+TEST_F(ScopeTest, WithoutItsOwnTimerOnlyItsOwnerMovesIt) {
+    scope->SetInterval(1);  // 10 ms
+    scope->SetOwnTimer(false);
+    scope->SetActive(true);
+    EXPECT_TRUE(scope->Active());
+    Sleep(50);
+    Application().ProcessMessages();
+    EXPECT_EQ(0, scope->Steps());
+    scope->SetOwnTimer(true);  // while active: its timer starts
+    EXPECT_TRUE(PumpUntil([&] { return scope->Steps() >= 3; }));
+}
+
 TEST_F(ScopeTest, PaintsWithoutErasingFirst) {
     // A background erase before each paint is what makes a chart flicker.
     HDC screen = GetDC(nullptr);
