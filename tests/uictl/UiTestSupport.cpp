@@ -1,14 +1,34 @@
 #include "UiTestSupport.h"
 
+#include <string>
+
 namespace qv::test {
 
 namespace {
 std::function<void(HWND)> g_action;
 std::vector<WORD> g_keys;
 
+// The open menu of this process. Tests run side by side on one display: another test's menu
+// must not get this one's keys.
+BOOL CALLBACK FindOwnMenu(HWND h, LPARAM out) {
+    char cls[16] = {};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(h)) return TRUE;
+    if (GetClassNameA(h, cls, sizeof cls) == 0 || std::string(cls) != "#32768") return TRUE;
+    *reinterpret_cast<HWND*>(out) = h;
+    return FALSE;
+}
+
+HWND OwnOpenMenu() {
+    HWND found = nullptr;
+    EnumWindows(FindOwnMenu, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK MenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND menu = FindWindowA("#32768", nullptr);
-    if (!menu || !IsWindowVisible(menu)) return;  // not open yet: try at the next tick
+    HWND menu = OwnOpenMenu();
+    if (!menu) return;  // not open yet: try at the next tick
     KillTimer(nullptr, id);
     auto action = std::move(g_action);
     g_action = nullptr;
