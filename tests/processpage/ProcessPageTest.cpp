@@ -363,13 +363,13 @@ TEST_F(ProcessPage, AFillWithoutNewOrEndedProcessesLeavesUnchangedRowsPainted) {
     page->FillProcessView();
     HRGN dirty = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(view, dirty, FALSE);
+    RECT client;
+    GetClientRect(view, &client);
     int rows = 0, repainted = 0;
     for (int r = 0; r < View()->Count(); ++r) {
         RECT bounds{};
         bounds.left = LVIR_BOUNDS;
         if (!SendMessageA(view, LVM_GETITEMRECT, r, reinterpret_cast<LPARAM>(&bounds))) continue;
-        RECT client;
-        GetClientRect(view, &client);
         if (bounds.bottom <= client.top || bounds.top >= client.bottom) continue;  // scrolled away
         ++rows;
         if (RectInRegion(dirty, &bounds)) ++repainted;

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include <string>
+#include "tests/support/FindWindows.h"
 
 namespace qv::test {
 
@@ -10,20 +10,8 @@ std::vector<WORD> g_keys;
 
 // The open menu of this process. Tests run side by side on one display: another test's menu
 // must not get this one's keys.
-BOOL CALLBACK FindOwnMenu(HWND h, LPARAM out) {
-    char cls[16] = {};
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid != GetCurrentProcessId() || !IsWindowVisible(h)) return TRUE;
-    if (GetClassNameA(h, cls, sizeof cls) == 0 || std::string(cls) != "#32768") return TRUE;
-    *reinterpret_cast<HWND*>(out) = h;
-    return FALSE;
-}
-
 HWND OwnOpenMenu() {
-    HWND found = nullptr;
-    EnumWindows(FindOwnMenu, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return FindProcessWindow(GetCurrentProcessId(), [](HWND h) { return WindowClass(h) == "#32768"; });
 }
 
 void CALLBACK MenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
