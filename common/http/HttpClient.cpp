@@ -168,16 +168,26 @@ void FailSocket(TTransfer& t, int code) {
     Fail(t, kind, static_cast<DWORD>(code), SocketErrorText(code));
 }
 
+// Winsock, started once for the rest of the process. Ending it again is no option while
+// anything else may run: the WSACleanup that brings the count to zero closes every socket of
+// the process, WinInet's among them (a request that had just connected failed with WSAENOTSOCK
+// when the probe before it cleaned up late).
+int StartWinsockOnce() {
+    static const int rc = [] {
+        WSADATA wsa;
+        return ::WSAStartup(MAKEWORD(2, 0), &wsa);
+    }();
+    return rc;
+}
+
 // A plain TCP connection to host:port, closed again at once.
 void Probe(TTransfer& t) {
-    WSADATA wsa;
-    int rc = ::WSAStartup(MAKEWORD(2, 0), &wsa);
+    int rc = StartWinsockOnce();
     if (rc != 0) return FailSocket(t, rc);
     struct Cleanup {
         SOCKET s = INVALID_SOCKET;
         ~Cleanup() {
             if (s != INVALID_SOCKET) ::closesocket(s);
-            ::WSACleanup();
         }
     } c;
 

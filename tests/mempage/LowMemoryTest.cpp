@@ -166,6 +166,9 @@ TEST_F(MemoryPageInMainWindow, NoFurtherLowMemoryWashWhileOneRunsOrWaits) {
     probe.Tick += kLowMemoryWashPauseMs;
     MemoryTick();
     EXPECT_EQ(1, form->WashesInFlight()) << "a minute after the last wash ended the test runs as usual";
+    // Its end is recorded on this probe's clock: once the probe has gone, the machine's own
+    // clock would stamp it, and the next test's clock could fall within a minute of that.
+    ASSERT_TRUE(test::PumpMessagesUntil([] { return !form->WashRunningOrWaiting(); }));
 }
 
 // A limit above what is ever free: the test holds at every tick. Each wash disables the main

@@ -130,22 +130,12 @@ protected:
         EXPECT_EQ(std::vector<std::string>{}, TildeFiles(folder));
     }
     // Runs the updater of `folder` unattended and expects the refusal: the code on page 7 and in
-    // the record, nothing replaced, left behind or recorded. A connection failure on this
-    // machine is no refusal (under heavy load the list's HEAD has now and then failed); such a
-    // run is repeated once.
+    // the record, nothing replaced, left behind or recorded.
     void ExpectRefused(const std::string& folder, TErtd code) {
         std::string message = ErtdMessage(code);
-        std::string shown;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            UpdaterProcess run(folder, "-S");
-            ASSERT_TRUE(run.Started());
-            shown = run.WaitForText("Error (ERTD-", 60000);
-            bool network = false;
-            for (TErtd n : {TErtd::E655, TErtd::E671, TErtd::E683, TErtd::E813, TErtd::E865, TErtd::E886})
-                network = network || shown == ErtdMessage(n);
-            if (!network || code == TErtd::E683) break;
-            std::printf("retrying after a connection failure: %s\n", shown.c_str());
-        }
+        UpdaterProcess run(folder, "-S");
+        ASSERT_TRUE(run.Started());
+        std::string shown = run.WaitForText("Error (ERTD-", 60000);
         EXPECT_EQ(message, shown) << "page 7 shows the code under -S";
         EXPECT_EQ(kOldHelp, ReadAll(folder + "Help\\Quorvane.chm"));
         EXPECT_EQ("<missing>", ReadAll(folder + "Readme.txt"));

@@ -182,21 +182,28 @@ void TDownloadEngine::Pause1Click() {
 bool TDownloadEngine::WaitForWorker(DWORD limitMs) {
     DWORD start = GetTickCount();
     HANDLE h = thread_->Handle();
-    while (!thread_->Finished()) {
-        if (GetTickCount() - start >= limitMs) return false;
+    // The stopped worker's last queued call ends the program (a quit message): the wait goes on
+    // until the worker has really ended, and the quit is handed on to the loop that owns it.
+    bool quit = false;
+    int quitCode = 0;
+    bool finished = thread_->Finished();
+    while (!finished && GetTickCount() - start < limitMs) {
         MsgWaitForMultipleObjects(1, &h, FALSE, 50, QS_ALLINPUT);
         CheckSynchronize();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns it
-                return false;
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                continue;
             }
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        finished = thread_->Finished();
     }
-    return true;
+    if (quit) PostQuitMessage(quitCode);
+    return finished;
 }
 
 void TDownloadEngine::Stop() {
