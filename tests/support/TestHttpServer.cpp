@@ -216,9 +216,13 @@ void TestHttpServer::Handle(uintptr_t sock) {
         }
     }
     shutdown(static_cast<SOCKET>(sock), SD_SEND);
+    {
+        // Out of the list before the handle is closed: the next accepted socket may get the same
+        // value, and must stay in the list that Stop shuts down.
+        std::lock_guard<std::mutex> g(lock_);
+        open_.erase(std::remove(open_.begin(), open_.end(), sock), open_.end());
+    }
     closesocket(static_cast<SOCKET>(sock));
-    std::lock_guard<std::mutex> g(lock_);
-    open_.erase(std::remove(open_.begin(), open_.end(), sock), open_.end());
 }
 
 }  // namespace qv::test
