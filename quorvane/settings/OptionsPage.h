@@ -73,9 +73,9 @@ public:
 
 private:
     void ActivateShortcut(TShortCut code);
+    void SetRefreshInterval(int index);
     TSettings* settings_ = nullptr;
     ui::TTimer& memoryTimer_;
-    void SetRefreshInterval(int index);
     std::function<void()> startWash_;
 };
 
