@@ -341,8 +341,11 @@ void TControl::SetColor(COLORREF c) {
 void TControl::SetFocus() {
     if (hwnd_) ::SetFocus(hwnd_);
 }
+// A window that is not on screen (its page or the main window hidden) is not invalidated: showing
+// it paints it whole anyway, and under Wine each invalidation is a round trip to the server, which
+// the monitor's ticks would pay every second for graphs on pages nobody looks at.
 void TControl::Invalidate() {
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+    if (hwnd_ && IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 void TControl::Repaint() {
     if (hwnd_) {

@@ -47,7 +47,7 @@ void TLabel::MarkForPaint() {
     if (paintPending_) return;  // the label and what lies under it are to be painted already
     paintPending_ = true;
     // A transparent label draws no background: the parent must repaint what the old text covered.
-    if (transparent_ && parent_) {
+    if (transparent_ && parent_ && IsWindowVisible(parent_->Handle())) {
         RECT r = ScreenBounds();
         InvalidateRect(parent_->Handle(), &r, TRUE);
     }

@@ -110,6 +110,33 @@ TEST_F(ScopeTest, WithoutItsOwnTimerOnlyItsOwnerMovesIt) {
     EXPECT_TRUE(PumpUntil([&] { return scope->Steps() >= 3; }));
 }
 
+TEST_F(ScopeTest, MovesMadeWhileItsPageIsHiddenShowWhenThePageComesBack) {
+    // The graphs move once a second on pages nobody looks at; a hidden graph is not invalidated,
+    // so what it shows once its page comes back must come from that page being shown.
+    auto* page = form->Add<TPanel>("Page");
+    page->SetBounds(0, 0, 300, 200);
+    auto* graph = page->Add<TScope>("Graph", 40, 30, kW, kH);
+    graph->GridSize = 0;
+    graph->SetPosition(10);
+    graph->Step();
+    UpdateWindow(form->Handle());
+    HBITMAP before = graph->CopyToBitmap();
+    EXPECT_EQ(graph->LineColor, PixelOf(before, kW - 1, 90));
+    DeleteObject(before);
+
+    page->SetVisible(false);
+    graph->SetPosition(70);
+    graph->Step();
+    graph->Step();
+    page->SetVisible(true);
+    PumpUntil([] { return false; }, 200);  // the paints the page's return sends, and nothing more
+    qv::GdiObject after(graph->CopyToBitmap());
+    EXPECT_EQ(graph->LineColor, PixelOf(AsBitmap(after), kW - 1, 30)) << "the newest level, set while hidden";
+    EXPECT_EQ(graph->LineColor, PixelOf(AsBitmap(after), kW - 3, 30));
+    EXPECT_EQ(graph->LineColor, PixelOf(AsBitmap(after), kW - 5, 90)) << "the level before, 4 pixels left";
+    EXPECT_EQ(graph->BackColor, PixelOf(AsBitmap(after), kW - 1, 90));
+}
+
 TEST_F(ScopeTest, PaintsWithoutErasingFirst) {
     // A background erase before each paint is what makes a chart flicker.
     HDC screen = GetDC(nullptr);
