@@ -120,9 +120,8 @@ TEST_F(ScopeTest, MovesMadeWhileItsPageIsHiddenShowWhenThePageComesBack) {
     graph->SetPosition(10);
     graph->Step();
     UpdateWindow(form->Handle());
-    HBITMAP before = graph->CopyToBitmap();
-    EXPECT_EQ(graph->LineColor, PixelOf(before, kW - 1, 90));
-    DeleteObject(before);
+    qv::GdiObject before(graph->CopyToBitmap());
+    EXPECT_EQ(graph->LineColor, PixelOf(AsBitmap(before), kW - 1, 90));
 
     page->SetVisible(false);
     graph->SetPosition(70);
