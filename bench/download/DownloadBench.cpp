@@ -161,9 +161,11 @@ int main(int argc, char** argv) {
         std::printf("client_seconds %.4f\n", r1 - r0);
     }
 
+    // The baseline copies the installed file itself: the download's temporary file is gone once
+    // it is installed.
     std::string copy = folder + "bench-copy.bin";
     double c0 = Now();
-    BOOL copied = CopyFileA((folder + "~bench.bin").c_str(), copy.c_str(), FALSE);
+    BOOL copied = CopyFileA((folder + "bench.bin").c_str(), copy.c_str(), FALSE);
     double c1 = Now();
     std::printf("copy_seconds %.4f\n", copied ? c1 - c0 : -1.0);
     DeleteFileA(copy.c_str());
