@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
+
+#include "bench/support/Timing.h"
 
 #include "common/ui/Application.h"
 #include "common/ui/Form.h"
@@ -18,8 +21,8 @@ double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
 
 int main() {
     qv::ui::Application().Initialize();
-    const int rounds = 3;
-    double bareMs = 1e9, mainMs = 1e9, setupMs = 1e9;
+    const int rounds = 5;
+    std::vector<double> bareMs, mainMs, setupMs;
     for (int r = 0; r < rounds; ++r) {
         LARGE_INTEGER t0, t1, t2;
         QueryPerformanceCounter(&t0);
@@ -37,15 +40,18 @@ int main() {
             qv::quorvane::TMainForm main;
             main.Show();
             qv::ui::Application().ProcessMessages();
-            setupMs = std::min<double>(setupMs, main.SetupMilliseconds());
+            setupMs.push_back(static_cast<double>(main.SetupMilliseconds()));
         }
         QueryPerformanceCounter(&t2);
-        bareMs = std::min(bareMs, Ms(t0, t1));
-        mainMs = std::min(mainMs, Ms(t1, t2) - 2000.0);
+        bareMs.push_back(Ms(t0, t1));
+        mainMs.push_back(Ms(t1, t2) - 2000.0);
     }
-    std::printf("main window, best of %d\n", rounds);
-    std::printf("  bare 776 x 601 window       %7.1f ms\n", bareMs);
-    std::printf("  main window without splash  %7.1f ms (set-up steps alone: %.0f ms)\n", mainMs, setupMs);
-    std::printf("  ratio main window / bare window: %.1f\n", mainMs / bareMs);
+    const qv::bench::TSpread bare = qv::bench::SpreadOf(bareMs), main = qv::bench::SpreadOf(mainMs),
+                             setup = qv::bench::SpreadOf(setupMs);
+    std::printf("main window, %d alternating rounds, medians (min-max)\n", rounds);
+    std::printf("  bare 776 x 601 window       %7.1f ms (%.1f-%.1f)\n", bare.Median, bare.Min, bare.Max);
+    std::printf("  main window without splash  %7.1f ms (%.1f-%.1f; set-up steps alone: %.0f ms, %.0f-%.0f)\n",
+                main.Median, main.Min, main.Max, setup.Median, setup.Min, setup.Max);
+    std::printf("  ratio main window / bare window: %.1f\n", main.Median / bare.Median);
     return 0;
 }

@@ -2,11 +2,11 @@
 // same allocator, interleaved in one run so both see the same machine.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/support/Timing.h"
 #include "quorvane/memory/WashCore.h"
 
 namespace {
@@ -56,12 +56,10 @@ int main() {
         bare.push_back(n / Seconds(t0, t1));
         wash.push_back(n / Seconds(t1, t2));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(wash.begin(), wash.end());
-    double b = bare[rounds / 2], w = wash[rounds / 2];
-    std::printf("wash of %d MB, median of %d rounds\n", n, rounds);
-    std::printf("  bare loop   %8.0f MB/s\n", b);
-    std::printf("  wash        %8.0f MB/s\n", w);
-    std::printf("  ratio wash / bare loop: %.3f (must be at least 0.9)\n", w / b);
-    return w / b >= 0.9 ? 0 : 1;
+    const qv::bench::TSpread b = qv::bench::SpreadOf(bare), w = qv::bench::SpreadOf(wash);
+    std::printf("wash of %d MB, %d alternating rounds, medians (min-max)\n", n, rounds);
+    std::printf("  bare loop   %8.0f MB/s (%.0f-%.0f)\n", b.Median, b.Min, b.Max);
+    std::printf("  wash        %8.0f MB/s (%.0f-%.0f)\n", w.Median, w.Min, w.Max);
+    std::printf("  ratio wash / bare loop: %.3f (must be at least 0.9)\n", w.Median / b.Median);
+    return w.Median / b.Median >= 0.9 ? 0 : 1;
 }
