@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "common/core/Paths.h"
 #include "common/crypto/Digest.h"
 #include "common/thread/Thread.h"
@@ -119,6 +122,33 @@ TEST_F(DownloadEngineTest, TickedEntriesAreFetchedAndInstalledInTurn) {
     EXPECT_TRUE(has("Downloading Product a.dll - 3 KB / 3 KB ..."));
     EXPECT_TRUE(has("Installing Product c.chm - 68 KB / 68 KB ..."));
     EXPECT_EQ("Installing  Updates... 100%", host.Hints.back().substr(0, 27));
+}
+
+// Every hint change is a call into the shell's process: a session whose percentage climbs a
+// hundred steps within a second or two changes the hint a few times a second at most, starts
+// each step with its own verb at once and ends on 100%.
+TEST_F(DownloadEngineTest, TheTrayHintChangesAFewTimesASecondAndEndsOnTheLastFigure) {
+    Entry("big.dat", 400 * 1024);
+    Serve("big.dat", 400 * 1024);
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(Run());
+    const double seconds = (GetTickCount() - start) / 1000.0;
+    ASSERT_TRUE(host.Errors.empty()) << host.Errors[0];
+
+    std::set<int> percents(host.TotalBars.begin(), host.TotalBars.end());
+    ASSERT_GT(percents.size(), 50u) << "the figure climbs in many steps";
+    ASSERT_FALSE(host.Hints.empty());
+    EXPECT_LE(host.Hints.size(), static_cast<size_t>(4 * seconds) + 4) << seconds << " s";
+    EXPECT_EQ("Downloading  Updates... ", host.Hints.front().substr(0, 24));
+    EXPECT_EQ("Installing  Updates... 100%", host.Hints.back());
+    for (size_t i = 1; i < host.Hints.size(); ++i) EXPECT_NE(host.Hints[i - 1], host.Hints[i]);
+    const auto installing = std::find_if(host.Hints.begin(), host.Hints.end(), [](const std::string& h) {
+        return h.compare(0, 10, "Installing") == 0;
+    });
+    ASSERT_NE(host.Hints.end(), installing);
+    EXPECT_TRUE(std::all_of(installing, host.Hints.end(), [](const std::string& h) {
+        return h.compare(0, 10, "Installing") == 0;
+    }));
 }
 
 TEST_F(DownloadEngineTest, UnattendedSessionsCloseTheWindowAtTheEnd) {

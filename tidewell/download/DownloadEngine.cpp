@@ -126,7 +126,22 @@ void TDownloadEngine::ShowDownloadProgress() {
     host_.SetTotalBar(figures_.TotalPercent);
     lastHint_ = ProgressHint(figures_.ProgressVerb, figures_.TotalPercent);
     if (paused_) lastHint_ += " - Paused";  // figures handed over just before the pause
+    // A new step (downloading, installing) and the end show at once.
+    const bool newStep = shownHint_.compare(0, figures_.ProgressVerb.size(), figures_.ProgressVerb) != 0;
+    ShowTrayHint(newStep || figures_.TotalPercent >= 100);
+}
+
+// The hint goes to the shell's process and back with every change (about 20 ms under Wine, and
+// the shell may be busy): a change goes on at most four times a second, the latest one with the
+// next progress after that.
+void TDownloadEngine::ShowTrayHint(bool now) {
+    const DWORD kHintIntervalMs = 250;
+    if (lastHint_ == shownHint_) return;
+    const DWORD tick = GetTickCount();
+    if (!now && !shownHint_.empty() && tick - hintShownAt_ < kHintIntervalMs) return;
     host_.SetTrayHint(lastHint_);
+    shownHint_ = lastHint_;
+    hintShownAt_ = tick;
 }
 
 void TDownloadEngine::TransferProgress(int64_t received) {
@@ -175,7 +190,7 @@ void TDownloadEngine::Pause1Click() {
         paused_ = true;
         host_.SetPauseCaption("&Resume");
         lastHint_ += " - Paused";
-        host_.SetTrayHint(lastHint_);
+        ShowTrayHint(true);
     }
 }
 

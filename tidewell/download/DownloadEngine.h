@@ -111,6 +111,7 @@ private:
     void DownloadEnded(TDownloadThread* thread);
     // Page 4's line and bars and the icon's hint from the figures.
     void ShowDownloadProgress();
+    void ShowTrayHint(bool now);
     // Starts the updater again with the restart parameter, stops the session, deletes the
     // cleanup files and tells the application to end.
     void RestartSelf();
@@ -135,7 +136,9 @@ private:
     KernelHandle download_;  // the finished temporary file, until it is installed
     std::atomic<bool> stopRequested_{false};
     std::unique_ptr<TDownloadThread> thread_;
-    std::string lastHint_;
+    std::string lastHint_;   // the latest progress hint, shown or not
+    std::string shownHint_;  // what the tray icon was last given
+    DWORD hintShownAt_ = 0;
     bool paused_ = false;
     bool inRunningMessage_ = false;
     bool stopping_ = false;
