@@ -131,7 +131,7 @@ void TDownloadEngine::ShowDownloadProgress() {
     ShowTrayHint(newStep || figures_.TotalPercent >= 100);
 }
 
-// The hint goes to the shell's process and back with every change (about 20 ms under Wine, and
+// The hint goes to the shell's process and back with every change (about 12 ms under Wine, and
 // the shell may be busy): a change goes on at most four times a second, the latest one with the
 // next progress after that.
 void TDownloadEngine::ShowTrayHint(bool now) {
